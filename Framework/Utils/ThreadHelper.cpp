@@ -1,0 +1,144 @@
+#include "Framework/Utils/ThreadHelper.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QThread>
+#include <qcoro/qcorotimer.h>
+
+Q_LOGGING_CATEGORY(lcThreading, "vellix.threading")
+
+namespace Quillbeck::Framework::Utils {
+
+namespace {
+
+class UiActionEvent : public QEvent
+{
+public:
+    static QEvent::Type EventType()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    explicit UiActionEvent(std::function<void()> action) : QEvent(EventType()), Action(std::move(action)) {}
+    std::function<void()> Action;
+};
+
+// Lives on the UI thread and runs the actions posted to it, in priority order.
+class UiDispatcher : public QObject
+{
+public:
+    bool event(QEvent* e) override
+    {
+        if (e->type() != UiActionEvent::EventType())
+            return QObject::event(e);
+        auto* action = static_cast<UiActionEvent*>(e);
+        try {
+            action->Action();
+        } catch (const std::exception& ex) {
+            qCWarning(lcThreading) << "UI action failed:" << ex.what();
+        } catch (...) {
+            qCWarning(lcThreading) << "UI action failed";
+        }
+        return true;
+    }
+};
+
+UiDispatcher* Dispatcher()
+{
+    static UiDispatcher* dispatcher = [] {
+        auto* d = new UiDispatcher();
+        if (auto* app = QCoreApplication::instance()) {
+            d->moveToThread(app->thread());
+        }
+        return d;
+    }();
+    return dispatcher;
+}
+
+int ToQtPriority(DispatcherPriority priority)
+{
+    switch (priority) {
+    case DispatcherPriority::Idle:
+        return Qt::LowEventPriority - 1;
+    case DispatcherPriority::Low:
+        return Qt::LowEventPriority;
+    case DispatcherPriority::High:
+        return Qt::HighEventPriority;
+    case DispatcherPriority::Normal:
+        break;
+    }
+    return Qt::NormalEventPriority;
+}
+
+struct UiRun
+{
+    bool done = false;
+    std::coroutine_handle<> waiter;
+};
+
+// Holds the state by pointer: the coroutine machinery may copy an awaiter.
+struct UiRunAwaiter
+{
+    UiRun* run;
+    bool await_ready() const noexcept { return run->done; }
+    void await_suspend(std::coroutine_handle<> h) noexcept { run->waiter = h; }
+    void await_resume() const noexcept {}
+};
+
+} // namespace
+
+void Detail::ResumeLater(std::coroutine_handle<> handle)
+{
+    QTimer::singleShot(0, [handle] { handle.resume(); });
+}
+
+QCoro::Task<void> ThreadHelper::DoOnUiThread(std::function<void()> action, DispatcherPriority priority)
+{
+    auto run = std::make_shared<UiRun>();
+    QCoreApplication::postEvent(Dispatcher(), new UiActionEvent([run, action = std::move(action)] {
+                                    // The waiter is resumed even when the action throws.
+                                    struct Finish
+                                    {
+                                        UiRun& r;
+                                        ~Finish()
+                                        {
+                                            r.done = true;
+                                            if (auto h = std::exchange(r.waiter, {}))
+                                                h.resume();
+                                        }
+                                    } finish{*run};
+                                    action();
+                                }),
+                                ToQtPriority(priority));
+    co_await UiRunAwaiter{run.get()};
+}
+
+QCoro::Task<void> ThreadHelper::Sleep(int milliseconds)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(0, milliseconds)));
+}
+
+QCoro::Task<void> ThreadHelper::ExecuteAfter(int milliseconds, std::function<void()> task, bool doOnUiThread,
+                                             DispatcherPriority uiThreadPriority)
+{
+    co_await Sleep(milliseconds);
+    if (doOnUiThread)
+        co_await DoOnUiThread(std::move(task), uiThreadPriority);
+    else
+        co_await RunOnPool(std::move(task));
+}
+
+void ThreadHelper::FireAndForget(QCoro::Task<void> task, const char* what)
+{
+    [](QCoro::Task<void> t, QByteArray name) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (const std::exception& ex) {
+            qCWarning(lcThreading).noquote() << name << "failed:" << ex.what();
+        } catch (...) {
+            qCWarning(lcThreading).noquote() << name << "failed";
+        }
+    }(std::move(task), QByteArray(what));
+}
+
+} // namespace Quillbeck::Framework::Utils

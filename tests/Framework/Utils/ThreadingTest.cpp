@@ -1,0 +1,173 @@
+#include "Framework/Utils/AsyncMutex.h"
+#include "Framework/Utils/Event.h"
+#include "Framework/Utils/ThreadHelper.h"
+#include "common/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using namespace Quillbeck::Framework::Utils;
+using VellixTest::Await;
+
+namespace {
+
+struct CustomError : std::runtime_error
+{
+    CustomError() : std::runtime_error("custom") {}
+};
+
+QCoro::Task<int> ValueAfter(int ms, int value)
+{
+    co_await ThreadHelper::Sleep(ms);
+    co_return value;
+}
+
+QCoro::Task<int> FailAfter(int ms)
+{
+    co_await ThreadHelper::Sleep(ms);
+    throw CustomError();
+}
+
+} // namespace
+
+TEST(ThreadHelper, DoOnUiThreadIsQueuedNotInline)
+{
+    std::vector<int> order;
+    auto outer = [&]() -> QCoro::Task<void> {
+        auto pending = ThreadHelper::DoOnUiThread([&] { order.push_back(2); });
+        order.push_back(1);
+        co_await std::move(pending);
+        order.push_back(3);
+    };
+    Await(outer());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(ThreadHelper, DoOnUiThreadRunsOnTheUiThreadInPriorityOrder)
+{
+    std::vector<int> order;
+    auto* ui = QThread::currentThread();
+    QThread* ranOn = nullptr;
+    auto task = [&]() -> QCoro::Task<void> {
+        auto low = ThreadHelper::DoOnUiThread([&] { order.push_back(1); }, DispatcherPriority::Low);
+        auto high = ThreadHelper::DoOnUiThread([&] { order.push_back(2); ranOn = QThread::currentThread(); },
+                                               DispatcherPriority::High);
+        co_await std::move(low);
+        co_await std::move(high);
+    };
+    Await(task());
+    EXPECT_EQ(order, (std::vector<int>{2, 1}));
+    EXPECT_EQ(ranOn, ui);
+}
+
+TEST(ThreadHelper, TimeoutAfterPassesValueAndFailureThrough)
+{
+    EXPECT_EQ(Await(ThreadHelper::TimeoutAfter(ValueAfter(5, 42), 2000)), 42);
+    EXPECT_THROW(Await(ThreadHelper::TimeoutAfter(FailAfter(5), 2000)), CustomError);
+}
+
+TEST(ThreadHelper, TimeoutAfterAbandonsTheLateTaskWithoutFreeingIt)
+{
+    auto finished = std::make_shared<bool>(false);
+    auto late = [](std::shared_ptr<bool> flag) -> QCoro::Task<int> {
+        co_await ThreadHelper::Sleep(150);
+        *flag = true;
+        co_return 1;
+    };
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_THROW(Await(ThreadHelper::TimeoutAfter(late(finished), 20)), TimeoutException);
+    EXPECT_LT(timer.elapsed(), 140);
+    EXPECT_FALSE(*finished);
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return *finished; }));
+}
+
+TEST(ThreadHelper, SleepZeroAndExecuteAfterOffTheUiThread)
+{
+    Await(ThreadHelper::Sleep(0));
+    std::atomic<QThread*> ranOn{nullptr};
+    Await(ThreadHelper::ExecuteAfter(1, [&] { ranOn = QThread::currentThread(); }));
+    EXPECT_NE(ranOn.load(), QThread::currentThread());
+    Await(ThreadHelper::ExecuteAfter(1, [&] { ranOn = QThread::currentThread(); }, true));
+    EXPECT_EQ(ranOn.load(), QThread::currentThread());
+}
+
+TEST(ThreadHelper, RunOnPoolKeepsTheFailureKind)
+{
+    EXPECT_EQ(Await(ThreadHelper::RunOnPool([] { return 7; })), 7);
+    EXPECT_THROW(Await(ThreadHelper::RunOnPool([]() -> int { throw FileNotFoundException("gone"); })),
+                 FileNotFoundException);
+    auto resumedOn = [&]() -> QCoro::Task<QThread*> {
+        co_await ThreadHelper::RunOnPool([] {});
+        co_return QThread::currentThread();
+    };
+    EXPECT_EQ(Await(resumedOn()), QThread::currentThread());
+}
+
+TEST(AsyncMutex, SerialisesWaitersInOrder)
+{
+    AsyncMutex mutex;
+    std::vector<int> order;
+    int inside = 0, maxInside = 0;
+    auto worker = [&](int id) -> QCoro::Task<void> {
+        auto lock = co_await mutex.LockAsync();
+        maxInside = std::max(maxInside, ++inside);
+        co_await ThreadHelper::Sleep(2);
+        order.push_back(id);
+        --inside;
+    };
+    auto all = [&]() -> QCoro::Task<void> {
+        auto a = worker(1), b = worker(2), c = worker(3);
+        co_await std::move(a);
+        co_await std::move(b);
+        co_await std::move(c);
+    };
+    Await(all());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(maxInside, 1);
+    EXPECT_FALSE(mutex.IsLocked());
+}
+
+TEST(AsyncMutex, TimedOutWaiterDoesNotEnter)
+{
+    AsyncMutex mutex;
+    auto held = mutex.TryLock();
+    ASSERT_TRUE(held);
+    auto waiter = [&]() -> QCoro::Task<bool> {
+        auto lock = co_await mutex.LockAsync(std::chrono::milliseconds(20));
+        co_return lock.has_value();
+    };
+    EXPECT_FALSE(Await(waiter()));
+    EXPECT_TRUE(mutex.IsLocked());
+    held->Release();
+    EXPECT_FALSE(mutex.IsLocked());
+    EXPECT_TRUE(Await(waiter()));
+}
+
+TEST(Event, HandlersAddedAndRemovedConcurrently)
+{
+    Event<int> ev;
+    std::atomic<int> sum{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                auto token = ev.Add([&](int v) { sum += v; });
+                ev.Remove(token);
+            }
+        });
+    for (auto& th : threads)
+        th.join();
+    EXPECT_FALSE(ev.HasHandlers());
+    auto token = ev.Add([&](int v) { sum += v; });
+    ev.Add([&](int v) { sum += 10 * v; });
+    ev.Raise(1);
+    ev.Remove(token);
+    ev.Raise(1);
+    EXPECT_EQ(sum.load(), 21);
+}
