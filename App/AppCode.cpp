@@ -242,6 +242,7 @@ QCoro::Task<void> AppCode::RunInitializeSteps()
     }
     co_await services->InitializeStorage();
     co_await services->InitializeBooksAndShelvesColors();
+    co_await services->RecordLaunch();
     co_await services->LoadLibrary();
     co_await services->InitializeSync();
     co_await services->MigrateVersionIfRequired();
