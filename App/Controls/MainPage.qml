@@ -32,9 +32,11 @@ Item {
         function onNavigatedSignal() { root.loadCurrentPage() }
     }
 
-    // Back: Escape, Alt+Left, the keyboard's back key and the mouse's back button.
+    // Back: Escape, Alt+Left, the keyboard's back key and the mouse's back button. (Not
+    // StandardKey.Back: on Linux it adds Backspace, and the duplicate Alt+Left makes the
+    // shortcut ambiguous.)
     Shortcut {
-        sequences: ["Esc", "Alt+Left", StandardKey.Back]
+        sequences: ["Esc", "Alt+Left", "Back"]
         enabled: !DialogService.IsOpen
         onActivated: root.page.OnBackRequested()
     }
