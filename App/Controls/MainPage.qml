@@ -81,7 +81,7 @@ Item {
                     objectName: "FullScreenButton"
                     Layout.fillHeight: true
                     visible: root.page ? root.page.FullScreenButtonVisible : false
-                    text: "\u26F6"
+                    text: "\u25A2"
                     onClicked: root.page.FullScreenButton_Click()
                 }
             }
@@ -191,7 +191,7 @@ Item {
                     }
                     MenuEntry {
                         objectName: "ToggleFullScreenButton"
-                        glyph: root.page && root.page.FullScreenBackToWindowVisible ? "\u2750" : "\u26F6"
+                        glyph: root.page && root.page.FullScreenBackToWindowVisible ? "\u2750" : "\u25A2"
                         label: root.page && root.page.FullScreenBackToWindowVisible ? qsTrId("Hamburger_BackToWindow")
                                                                                     : qsTrId("Hamburger_FullScreen")
                         visible: root.page ? root.page.ToggleFullScreenButtonVisible : false
