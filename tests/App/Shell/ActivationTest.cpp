@@ -257,3 +257,24 @@ TEST(LifeCycle, SuspendingOnTheSplashStillPushes)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FirstStart, ARedirectAsTheFirstActivationBringsUpThePlainWindow)
+{
+    Shell shell(false);
+    int delivered = 0;
+    Common::SignInRedirects::Register(QStringLiteral("vellix.gdrive"), [&](QUrl) -> QCoro::Task<bool> {
+        ++delivered;
+        co_return false;
+    });
+    VellixTest::Await(shell.app->Activate(Common::Activation::FromCommandLine(
+        {QStringLiteral("vellix.gdrive:/oauth2redirect?code=c&state=s")}, QStringLiteral("/"),
+        Common::ApplicationExecutionState::NotRunning)));
+    Common::SignInRedirects::Unregister(QStringLiteral("vellix.gdrive"));
+    EXPECT_EQ(shell.Code()->WindowContent(), AppCode::WindowContentKind::MainContent);
+    EXPECT_EQ(shell.Frame()->CurrentSourcePageType(), Shelf);
+    EXPECT_EQ(shell.Code()->InitializationRuns(), 1);
+}
+
+} // namespace
