@@ -137,6 +137,8 @@ QCoro::Task<std::vector<BookPtr>> StorageManager::LoadBooks(std::vector<BookPtr>
             continue;
         }
         row->ApplyTo(*stub);
+        // Kept by the database alone; the stub would otherwise write it back as 0.
+        stub->TotalBytes = row->TotalBytes;
         if (!stub->IsDownloading)
             continue;
         try {
