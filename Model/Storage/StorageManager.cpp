@@ -136,9 +136,9 @@ QCoro::Task<std::vector<BookPtr>> StorageManager::LoadBooks(std::vector<BookPtr>
             booksToRemove.push_back(stub);
             continue;
         }
-        row->ApplyTo(*stub);
         // Kept by the database alone; the stub would otherwise write it back as 0.
         stub->TotalBytes = row->TotalBytes;
+        row->ApplyTo(*stub);
         if (!stub->IsDownloading)
             continue;
         try {
