@@ -239,7 +239,7 @@ QString XmlValueForms::FormatDateTime(const QDateTime& value)
         const int offset = value.offsetFromUtc();
         const int a = std::abs(offset) / 60;
         s += QStringLiteral("%1%2:%3")
-                 .arg(offset < 0 ? u'-' : u'+')
+                 .arg(QChar(offset < 0 ? u'-' : u'+'))
                  .arg(a / 60, 2, 10, QLatin1Char('0'))
                  .arg(a % 60, 2, 10, QLatin1Char('0'));
     }
