@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QThread>
+#include <atomic>
 #include <qcoro/qcorotimer.h>
 
 Q_LOGGING_CATEGORY(lcThreading, "vellix.threading")
@@ -70,9 +71,13 @@ int ToQtPriority(DispatcherPriority priority)
     return Qt::NormalEventPriority;
 }
 
+// The hand-over between the UI thread, which runs the action, and the waiting caller, which
+// may sit on another thread: whoever comes second resumes the caller, exactly once.
 struct UiRun
 {
-    bool done = false;
+    std::atomic<bool> done{false};
+    std::atomic<bool> waiting{false};
+    std::exception_ptr error;
     std::coroutine_handle<> waiter;
 };
 
@@ -80,9 +85,18 @@ struct UiRun
 struct UiRunAwaiter
 {
     UiRun* run;
-    bool await_ready() const noexcept { return run->done; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { run->waiter = h; }
-    void await_resume() const noexcept {}
+    bool await_ready() const noexcept { return run->done.load(std::memory_order_acquire); }
+    bool await_suspend(std::coroutine_handle<> h) noexcept
+    {
+        run->waiter = h;
+        // False when the action finished meanwhile: carry on without suspending.
+        return !run->waiting.exchange(true, std::memory_order_acq_rel);
+    }
+    void await_resume() const
+    {
+        if (run->error)
+            std::rethrow_exception(run->error);
+    }
 };
 
 } // namespace
@@ -96,18 +110,14 @@ QCoro::Task<void> ThreadHelper::DoOnUiThread(std::function<void()> action, Dispa
 {
     auto run = std::make_shared<UiRun>();
     QCoreApplication::postEvent(Dispatcher(), new UiActionEvent([run, action = std::move(action)] {
-                                    // The waiter is resumed even when the action throws.
-                                    struct Finish
-                                    {
-                                        UiRun& r;
-                                        ~Finish()
-                                        {
-                                            r.done = true;
-                                            if (auto h = std::exchange(r.waiter, {}))
-                                                h.resume();
-                                        }
-                                    } finish{*run};
-                                    action();
+                                    try {
+                                        action();
+                                    } catch (...) {
+                                        run->error = std::current_exception();
+                                    }
+                                    run->done.store(true, std::memory_order_release);
+                                    if (run->waiting.exchange(true, std::memory_order_acq_rel))
+                                        run->waiter.resume();
                                 }),
                                 ToQtPriority(priority));
     co_await UiRunAwaiter{run.get()};
