@@ -82,7 +82,8 @@ class ThreadHelper
 {
 public:
     // Queues the action on the UI thread (never inline) and completes once it has run; a
-    // failure of the action reaches the awaiting caller. May be called from any thread.
+    // failure of the action reaches the awaiting caller. On the UI thread the caller is
+    // suspended; on any other thread the call blocks that thread until the action has run.
     static QCoro::Task<void> DoOnUiThread(std::function<void()> action,
                                           DispatcherPriority priority = DispatcherPriority::Normal);
 
