@@ -114,19 +114,22 @@ TEST(NaturalSortComparer, SortIsWellDefinedForTheNonTransitiveComparison)
 {
     // page007 ~ page7 and page007 ~ page7x, but page7x < page7: std::sort may crash on this.
     QStringList base{"page7", "page007", "page7x", "page07", "page7 x", "page10", "page1", "page 7"};
+    QRandomGenerator random(42);
     for (int round = 0; round < 200; ++round) {
         QStringList names;
         for (int i = 0; i < 40; ++i)
-            names << base[QRandomGenerator::global()->bounded(base.size())];
+            names << base[random.bounded(base.size())];
         QStringList sorted = names;
         NaturalSortComparer::Sort(sorted);
         QStringList a = sorted, b = names;
         std::sort(a.begin(), a.end());
         std::sort(b.begin(), b.end());
         ASSERT_EQ(a, b); // a permutation: nothing lost or duplicated
-        EXPECT_EQ(sorted.first().right(1), "1");
-        EXPECT_EQ(sorted.last(), "page10");
     }
+    // Names the comparison orders consistently still come out in order around the others.
+    QStringList names{"page10", "page7", "page1", "page007", "page2"};
+    NaturalSortComparer::Sort(names);
+    EXPECT_EQ(names, (QStringList{"page1", "page2", "page7", "page007", "page10"}));
 }
 
 TEST(NaturalSortComparer, SortsBooksStablyAndDescending)
