@@ -140,6 +140,26 @@ TEST(ImageOperationsTest, NightModeDimsOnlyNearWhitePixels)
     for (int i = 0; i < image.width(); ++i)
         EXPECT_EQ(QColor(image.pixel(i, 0)), QColor(cases[i].after)) << i;
 
+    // The threshold compares as a double: 200.5 lets 201 through, 255 lets nothing through.
+    struct Threshold
+    {
+        double whites;
+        QRgb before, after;
+    };
+    const Threshold thresholds[] = {
+        {200.5, qRgb(201, 201, 201), qRgb(201, 181, 161)},
+        {200.5, qRgb(201, 200, 255), qRgb(201, 200, 255)},
+        {-1, qRgb(0, 30, 50), qRgb(0, 10, 10)},
+        {255, qRgb(255, 255, 255), qRgb(255, 255, 255)},
+        {254.9, qRgb(255, 255, 255), qRgb(255, 235, 215)},
+    };
+    for (const auto& t : thresholds) {
+        QImage one(1, 1, QImage::Format_RGB32);
+        one.setPixel(0, 0, t.before);
+        ImageOperations::ApplyNightMode(one, t.whites, 0, 20, 40);
+        EXPECT_EQ(QColor(one.pixel(0, 0)), QColor(t.after)) << t.whites;
+    }
+
     // Green and blue stop at 0; alpha stays.
     QImage alpha(1, 1, QImage::Format_ARGB32);
     alpha.setPixel(0, 0, qRgba(250, 250, 250, 77));
