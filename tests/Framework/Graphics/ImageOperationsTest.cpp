@@ -63,6 +63,9 @@ TEST(ImageOperationsTest, ResizeGivesUprightJpegsOfTheScaledSize)
         {"jpeg turned by exif", TestImages::JpegWithOrientation(upright, 6)},
         {"png", TestImages::Encode(upright, "png")},
         {"grey jpeg", TestImages::Encode(TestImages::Grey(upright), "jpeg")},
+        {"palette gif", TestImages::Gif(upright)},
+        {"bmp", TestImages::Encode(upright, "bmp")},
+        {"webp", TestImages::Encode(upright, "webp")},
     };
     for (const auto& [name, bytes] : inputs) {
         SCOPED_TRACE(name);
