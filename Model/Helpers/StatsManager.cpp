@@ -1,0 +1,10 @@
+#include "Model/Helpers/StatsManager.h"
+
+namespace Quillbeck::Vellix::Model::Helpers {
+
+QCoro::Task<void> StatsManager::AppLaunched()
+{
+    co_return;
+}
+
+} // namespace Quillbeck::Vellix::Model::Helpers

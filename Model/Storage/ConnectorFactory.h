@@ -1,0 +1,32 @@
+#pragma once
+#include "Framework/Utils/Exceptions.h"
+#include "Model/Book.h"
+#include "Model/FolderType.h"
+#include "Model/Storage/IConnector.h"
+
+#include <memory>
+
+namespace Quillbeck::Vellix::Model::Storage {
+
+// The argument error for a folder type that no connector serves.
+struct UnsupportedFolderTypeException : Framework::Utils::ArgumentException
+{
+    UnsupportedFolderTypeException() : ArgumentException("FolderType not supported") {}
+    // The name of the argument at fault.
+    static const char* ParamName() { return "type"; }
+};
+
+// Maps a folder type, or a book, to the connector that serves it: one object per drive,
+// the same on every call. Until the composition root installs the real connectors, each
+// drive is served by a stand-in that has no downloads and refuses to list or transfer.
+class ConnectorFactory
+{
+public:
+    // Fails with UnsupportedFolderTypeException for Local or an undefined value.
+    static std::shared_ptr<IConnector> GetConnector(Model::FolderType type);
+    static std::shared_ptr<IConnector> GetConnector(const Book& book);
+    // Installs the connector of a drive; a null pointer puts the stand-in back. Main thread.
+    static void SetConnector(Model::FolderType type, std::shared_ptr<IConnector> connector);
+};
+
+} // namespace Quillbeck::Vellix::Model::Storage

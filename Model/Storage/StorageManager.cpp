@@ -1,0 +1,213 @@
+#include "Model/Storage/StorageManager.h"
+
+#include "Framework/Utils/ThreadHelper.h"
+#include "Model/Storage/BooksDatabase.h"
+#include "Model/Storage/DatabaseException.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QStandardPaths>
+
+Q_LOGGING_CATEGORY(lcStorage, "vellix.storage")
+
+namespace Quillbeck::Vellix::Model::Storage {
+
+using Framework::Utils::AsyncMutex;
+using Framework::Utils::ThreadHelper;
+
+namespace {
+
+// Pause before the second attempt of a save, so that a writer on another connection can
+// finish first.
+constexpr int kSaveRetryDelayMs = 200;
+
+QString FolderIn(const QString& name)
+{
+    return StorageManager::LocalFolderPath() + QLatin1Char('/') + name;
+}
+
+QString IdText(const QUuid& id)
+{
+    return id.toString(QUuid::WithoutBraces);
+}
+
+// Deletes the downloaded copy of a book in "downloads": a folder for an image-folder book,
+// a file otherwise. Blocking; a missing entry is not an error.
+void DeleteDownloadedCopy(const QString& downloads, const QUuid& id, bool isFolder)
+{
+    const QString path = downloads + QLatin1Char('/') + IdText(id);
+    if (isFolder)
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+} // namespace
+
+AsyncMutex& StorageManager::StorageLock()
+{
+    static AsyncMutex lock;
+    return lock;
+}
+
+QCoro::Task<AsyncMutex::Lock> StorageManager::TakeOwnership()
+{
+    co_return co_await StorageLock().LockAsync();
+}
+
+QString StorageManager::LocalFolderPath()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    QDir().mkpath(folder);
+    return folder;
+}
+
+QString StorageManager::DatabasePath()
+{
+    return LocalFolderPath() + QLatin1Char('/') + QLatin1String(BooksDatabase::FileName);
+}
+
+QCoro::Task<void> StorageManager::SaveBook(BookPtr book)
+{
+    if (!book)
+        throw Framework::Utils::ArgumentNullException("book can't be null");
+    const BooksDatabase db(DatabasePath());
+    const BookRow row = BookRow::FromBook(*book);
+    try {
+        auto lock = co_await TakeOwnership();
+        co_await ThreadHelper::RunOnPool([db, row] { db.Save(row); });
+        co_return;
+    } catch (const DatabaseException& error) {
+        if (error.ErrorKind == DatabaseException::Kind::NotADatabase
+            || error.ErrorKind == DatabaseException::Kind::MissingTable)
+            throw;
+        qCWarning(lcStorage) << "Saving book" << IdText(row.Id) << "failed, trying once more:" << error.what();
+    }
+    co_await ThreadHelper::Sleep(kSaveRetryDelayMs);
+    auto lock = co_await TakeOwnership();
+    co_await ThreadHelper::RunOnPool([db, row] { db.Save(row); });
+}
+
+QCoro::Task<void> StorageManager::SaveBooks(std::vector<BookPtr> books)
+{
+    std::vector<BookRow> rows;
+    rows.reserve(books.size());
+    for (const auto& book : books)
+        if (book)
+            rows.push_back(BookRow::FromBook(*book));
+    const BooksDatabase db(DatabasePath());
+    auto lock = co_await TakeOwnership();
+    co_await ThreadHelper::RunOnPool([db, rows = std::move(rows)] { db.SaveAll(rows); });
+}
+
+QCoro::Task<std::vector<BookPtr>> StorageManager::LoadBooks(std::vector<BookPtr> books)
+{
+    std::vector<BookPtr> booksToRemove;
+    if (books.empty())
+        co_return booksToRemove;
+    const BooksDatabase db(DatabasePath());
+    auto lock = co_await TakeOwnership();
+    auto stored = co_await ThreadHelper::RunOnPool([db] { return db.ReadAll(); });
+
+    QHash<QUuid, const BookRow*> byId;
+    byId.reserve(static_cast<qsizetype>(stored.Rows.size()));
+    for (const auto& row : stored.Rows)
+        byId.insert(row.Id, &row);
+
+    for (const auto& stub : books) {
+        if (!stub)
+            continue;
+        const BookRow* row = byId.value(stub->Id, nullptr);
+        if (!row) {
+            booksToRemove.push_back(stub);
+            continue;
+        }
+        row->ApplyTo(*stub);
+        if (!stub->IsDownloading)
+            continue;
+        try {
+            stub->IsDownloading = co_await stub->IsDownloadingBook();
+        } catch (const std::exception& error) {
+            // The connector could not tell; the stored values stand, without the download.
+            qCWarning(lcStorage) << "Could not ask whether book" << IdText(stub->Id) << "is downloading:" << error.what();
+            stub->IsDownloading = false;
+        }
+    }
+    co_return booksToRemove;
+}
+
+QCoro::Task<BookPtr> StorageManager::LoadBook(QUuid bookId)
+{
+    const BooksDatabase db(DatabasePath());
+    auto lock = co_await TakeOwnership();
+    const BookRow row = co_await ThreadHelper::RunOnPool([db, bookId] { return db.Read(bookId); });
+    co_return row.ToBook();
+}
+
+QCoro::Task<void> StorageManager::RemoveBookFromStorage(BookPtr book)
+{
+    if (!book)
+        co_return;
+    const BooksDatabase db(DatabasePath());
+    const QUuid id = book->Id;
+    const bool removeCopy = book->IsDownloaded || book->IsCopiedLocally;
+    const bool isFolder = book->Type == BookType::Folder;
+    QStringList thumbnails;
+    const QString thumbnailsFolder = FolderIn(QStringLiteral("thumbnails")) + QLatin1Char('/');
+    if (book->HasThumbnail)
+        thumbnails << thumbnailsFolder + IdText(id) + QStringLiteral(".jpg");
+    if (book->HasLargeThumbnail)
+        thumbnails << thumbnailsFolder + IdText(id) + QStringLiteral("-big.jpg");
+    if (book->HasWideThumbnail)
+        thumbnails << thumbnailsFolder + IdText(id) + QStringLiteral("-wide.jpg");
+    {
+        auto lock = co_await TakeOwnership();
+        co_await ThreadHelper::RunOnPool([db, id, thumbnails] {
+            try {
+                db.Remove(id);
+            } catch (const std::exception& error) {
+                qCWarning(lcStorage) << "Could not delete the row of book" << IdText(id) << ":" << error.what();
+            }
+            for (const QString& file : thumbnails)
+                QFile::remove(file);
+        });
+    }
+    if (!removeCopy)
+        co_return;
+    const QString downloads = FolderIn(QStringLiteral("downloads"));
+    auto lock = co_await TakeOwnership();
+    co_await ThreadHelper::RunOnPool([downloads, id, isFolder] { DeleteDownloadedCopy(downloads, id, isFolder); });
+}
+
+QCoro::Task<void> StorageManager::ClearAllBooks()
+{
+    const BooksDatabase db(DatabasePath());
+    const QString thumbnails = FolderIn(QStringLiteral("thumbnails"));
+    const QString downloads = FolderIn(QStringLiteral("downloads"));
+    auto lock = co_await TakeOwnership();
+    co_await ThreadHelper::RunOnPool([db] { db.RemoveAll(); });
+    co_await ThreadHelper::RunOnPool([thumbnails, downloads] {
+        if (!QDir(thumbnails).removeRecursively())
+            qCWarning(lcStorage) << "Could not delete the thumbnails folder";
+        if (!QDir(downloads).removeRecursively())
+            qCWarning(lcStorage) << "Could not delete the downloads folder";
+    });
+}
+
+QCoro::Task<bool> StorageManager::LibraryExists()
+{
+    if (QFile::exists(LocalFolderPath() + QStringLiteral("/_library.xml")))
+        co_return true;
+    const BooksDatabase db(DatabasePath());
+    co_return co_await ThreadHelper::RunOnPool([db] {
+        try {
+            return db.Count() > 0;
+        } catch (const std::exception&) {
+            return false;
+        }
+    });
+}
+
+} // namespace Quillbeck::Vellix::Model::Storage
