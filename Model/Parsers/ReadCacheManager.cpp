@@ -5,6 +5,7 @@
 #include "Framework/Utils/FileErrors.h"
 #include "Framework/Utils/StorageFolderExtensions.h"
 #include "Framework/Utils/ThreadHelper.h"
+#include "Model/Storage/LocalDataFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,9 +63,10 @@ void MakeFolder(const QString& folder)
 
 // Indexes the book's folder; drops what was made with other processing, and the leftovers
 // of stores that never finished.
-QSet<int> PrepareBookFolder(const QString& cache, const QString& book, const QString& processingKey)
+QSet<int> PrepareBookFolder(const QUuid& bookId, const QString& processingKey)
 {
-    MakeFolder(book);
+    const QString cache = Storage::LocalDataFolders::GetCacheFolder();
+    const QString book = Storage::LocalDataFolders::GetBookCacheFolder(bookId);
     StorageFolderExtensions::DeleteSubfolder(cache, StorageDeleteOption::PermanentDelete, book);
     QDir dir(book);
     QFile record(dir.filePath(kProcessingFile));
@@ -174,7 +176,6 @@ QString ReadCacheManager::GetFileName(int pageNumber)
 
 QString ReadCacheManager::CacheFolder()
 {
-    // Stands in for the storage layer's folder getter until it is there.
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/cache");
 }
 
@@ -190,9 +191,7 @@ QCoro::Task<void> ReadCacheManager::Initialize(QUuid bookId, PageProcessing proc
         throw TimeoutException("the page cache stayed busy");
     _bookId = bookId;
     _pages.clear();
-    const QString cache = CacheFolder();
-    const QString book = BookCacheFolder(bookId);
-    auto work = [cache, book, key = processing.Key()] { return PrepareBookFolder(cache, book, key); };
+    auto work = [bookId, key = processing.Key()] { return PrepareBookFolder(bookId, key); };
     QSet<int> pages = co_await ThreadHelper::RunOnPool(std::move(work));
     _pages = std::move(pages);
 }
@@ -248,10 +247,9 @@ QCoro::Task<void> ReadCacheManager::Clear()
     if (!lock)
         throw TimeoutException("the page cache stayed busy");
     _pages.clear();
-    const QString cache = CacheFolder();
-    auto work = [cache] {
-        if (QFileInfo(cache).isDir())
-            StorageFolderExtensions::DeleteFolderContents(cache, StorageDeleteOption::PermanentDelete);
+    auto work = [] {
+        StorageFolderExtensions::DeleteFolderContents(Storage::LocalDataFolders::GetCacheFolder(),
+                                                      StorageDeleteOption::PermanentDelete);
     };
     co_await ThreadHelper::RunOnPool(std::move(work));
 }

@@ -62,6 +62,7 @@ public:
     // The in-memory state of a fresh process (tests of restarts).
     static void ResetForTesting();
 
+    // The folders as the storage layer names them (LocalDataFolders), without creating them.
     static QString CacheFolder();
     static QString BookCacheFolder(const QUuid& bookId);
 };

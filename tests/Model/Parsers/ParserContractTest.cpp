@@ -1,6 +1,7 @@
 #include "ArchiveFixtures.h"
 #include "common/TestSupport.h"
 
+#include "Model/Book.h"
 #include "Model/Parsers/BookParserFactory.h"
 #include "Model/Parsers/CbzParser.h"
 #include "Model/Parsers/FolderParser.h"
@@ -27,6 +28,12 @@ TEST(BookParserFactoryTest, ChoosesTheParserByType)
     EXPECT_EQ(BookParserFactory::GetParser(BookType::Unknown), nullptr);
     EXPECT_EQ(BookParserFactory::GetParser(static_cast<BookType>(42)), nullptr);
     EXPECT_NE(BookParserFactory::GetParser(BookType::Cbz), BookParserFactory::GetParser(BookType::Cbz));
+
+    Book book;
+    book.Type = BookType::Cbt;
+    EXPECT_NE(dynamic_cast<CbzParser*>(BookParserFactory::GetParser(book).get()), nullptr);
+    book.Type = BookType::Unknown;
+    EXPECT_EQ(BookParserFactory::GetParser(book), nullptr);
 }
 
 TEST(PageInfoTest, StreamIsRewoundAndOwned)
