@@ -1,0 +1,29 @@
+#include "Controls/BasePage.h"
+
+#include "Common/WindowManager.h"
+
+namespace Quillbeck::Vellix::App::Controls {
+
+BasePage::BasePage(QQuickItem* parent) : QQuickItem(parent) {}
+
+QString BasePage::NavigationParameterText() const
+{
+    if (!_parameter.isValid())
+        return {};
+    if (auto* object = _parameter.value<QObject*>())
+        return object->objectName();
+    return _parameter.toString();
+}
+
+void BasePage::OnNavigatedTo(const NavigationEventArgs& e)
+{
+    _pageType = e.SourcePageType;
+    _parameter = e.Parameter;
+    Common::WindowManager::SetAutoRotationPreference(_allowLandscape ? Common::AutoRotation::None
+                                                                     : Common::AutoRotation::Portrait);
+    Q_EMIT NavigationChanged();
+}
+
+void BasePage::OnNavigatedFrom(const NavigationEventArgs&) {}
+
+} // namespace Quillbeck::Vellix::App::Controls
