@@ -1,20 +1,90 @@
+#include "App.h"
+#include "Common/ActivationArguments.h"
+#include "Common/AppLog.h"
+#include "Common/AppServices.h"
+#include "Common/ImageSourceHelper.h"
+#include "Common/SingleInstance.h"
+#include "Common/Strings.h"
+#include "Framework/Utils/ThreadHelper.h"
+
+#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickStyle>
+#include <QQuickWindow>
+
+#include <clocale>
+#include <memory>
 
 Q_IMPORT_QML_PLUGIN(VellixPlugin)
 
+using namespace Quillbeck::Vellix::App;
+
+namespace {
+
+struct Shell
+{
+    std::unique_ptr<App> application;
+    std::unique_ptr<QQmlApplicationEngine> engine;
+};
+
+// The model's services are plugged in here; until then the shell runs on its defaults.
+std::shared_ptr<Common::AppServices> CreateServices()
+{
+    return std::make_shared<Common::AppServices>();
+}
+
+QCoro::Task<void> Start(Shell& shell, Common::SingleInstance& instance, QStringList arguments, QString workingDirectory)
+{
+    // A running instance takes the command line; this process then has nothing to do.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (co_await instance.ForwardToRunning(arguments, workingDirectory)) {
+            QCoreApplication::exit(0);
+            co_return;
+        }
+        if (instance.Listen())
+            break;
+    }
+    shell.application = std::make_unique<App>(CreateServices());
+    shell.engine = std::make_unique<QQmlApplicationEngine>();
+    shell.engine->addImageProvider(QString::fromLatin1(Common::PageImageProvider::ProviderId),
+                                   new Common::PageImageProvider());
+    shell.engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vellix/Main.qml")));
+    auto* window = shell.engine->rootObjects().isEmpty()
+        ? nullptr
+        : qobject_cast<QQuickWindow*>(shell.engine->rootObjects().constFirst());
+    if (!window) {
+        qCritical("The main window could not be created");
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    App* application = shell.application.get();
+    application->AttachWindow(window);
+    QObject::connect(&instance, &Common::SingleInstance::ActivationReceived, application, &App::OnForwarded);
+    co_await application->Activate(Common::Activation::FromCommandLine(
+        arguments, workingDirectory, Common::ApplicationExecutionState::NotRunning));
+}
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
+    std::setlocale(LC_ALL, "C.UTF-8");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Vellix"));
     QGuiApplication::setOrganizationName(QStringLiteral("Quillbeck"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("vellix"));
     QQuickStyle::setStyle(QStringLiteral("Universal"));
+    Common::AppLog::Install();
+    Common::Strings::LoadTranslations();
 
-    QQmlApplicationEngine engine;
-    QObject::connect(&engine, &QQmlApplicationEngine::objectCreationFailed, &app,
-                     [] { QCoreApplication::exit(1); }, Qt::QueuedConnection);
-    engine.load(QUrl(QStringLiteral("qrc:/qt/qml/Vellix/Main.qml")));
-    return app.exec();
+    Common::SingleInstance instance;
+    Shell shell;
+    Quillbeck::Framework::Utils::ThreadHelper::FireAndForget(
+        Start(shell, instance, QCoreApplication::arguments().mid(1), QDir::currentPath()), "start");
+    const int code = app.exec();
+    shell.engine.reset();
+    shell.application.reset();
+    return code;
 }

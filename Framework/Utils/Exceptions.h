@@ -1,13 +1,22 @@
 #pragma once
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 // The failure kinds the model keeps up to the callers that test them. They mirror the
 // platform error kinds the original code relied on (argument, not found, time-out ...).
 namespace Quillbeck::Framework::Utils {
 
+// what() is the message alone; the offending argument's name is kept apart for callers
+// and logs that want it.
 struct ArgumentException : std::invalid_argument {
     using std::invalid_argument::invalid_argument;
+    ArgumentException(const std::string& message, std::string paramName)
+        : std::invalid_argument(message), _paramName(std::move(paramName)) {}
+    const std::string& ParamName() const noexcept { return _paramName; }
+
+private:
+    std::string _paramName;
 };
 struct ArgumentNullException : ArgumentException {
     using ArgumentException::ArgumentException;

@@ -1,0 +1,108 @@
+#pragma once
+#include "Common/ActivationArguments.h"
+#include "Controls/ExtendedSplash.h"
+#include "Controls/IReadPage.h"
+#include "Controls/MainPage.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+#include <memory>
+
+class QQmlEngine;
+class QJSEngine;
+
+namespace Quillbeck::Vellix::App {
+
+namespace Common {
+class AppServices;
+}
+class App;
+
+// The application's life cycle: launch with the extended splash, the model's start-up (once
+// per process), the first page, file and sign-in activations, suspension and resume. The
+// window shows WindowContent: the splash or the main page.
+class AppCode : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_SINGLETON
+    Q_PROPERTY(WindowContentKind WindowContent READ WindowContent NOTIFY WindowContentChanged)
+    Q_PROPERTY(Quillbeck::Vellix::App::Controls::ExtendedSplash* Splash READ Splash NOTIFY WindowContentChanged)
+    Q_PROPERTY(Quillbeck::Vellix::App::Controls::MainPage* MainPage READ GetMainPage NOTIFY WindowContentChanged)
+    Q_PROPERTY(bool WindowActivated READ WindowActivated NOTIFY WindowActivatedChanged)
+    Q_PROPERTY(bool IsLibraryEmpty READ IsLibraryEmpty NOTIFY WindowContentChanged)
+public:
+    enum class WindowContentKind { NoContent, SplashContent, MainContent };
+    Q_ENUM(WindowContentKind)
+
+    AppCode(App* app, std::shared_ptr<Common::AppServices> services, QObject* parent = nullptr);
+    ~AppCode() override;
+
+    static AppCode* Current();
+    static AppCode* create(QQmlEngine*, QJSEngine*);
+
+    QCoro::Task<void> OnLaunched(Common::LaunchActivatedEventArgs args);
+    QCoro::Task<void> OnFileActivated(Common::FileActivatedEventArgs args);
+    QCoro::Task<void> OnActivated(Common::ProtocolActivatedEventArgs args);
+
+    // The model's start-up. Runs its steps once per process; a call while they run awaits
+    // them, a call after they succeeded returns at once. A failed start-up may be retried.
+    QCoro::Task<void> InitializeApp();
+    bool IsInitialized() const { return _initState == InitState::Done; }
+    int InitializationRuns() const { return _initializationRuns; }
+
+    QCoro::Task<void> App_Suspending();
+    QCoro::Task<void> App_Resuming();
+    void Current_VisibilityChanged(bool visible);
+    Controls::IReadPage* GetCurrentReadPage() const;
+    void RefreshLibrary();
+
+    // The first page of a launch (or the page a later tile launch names) in `frame`, and the
+    // main page around it.
+    QCoro::Task<void> ContinueNavigation(Common::LaunchArgument argument, Controls::Frame* frame);
+    QCoro::Task<void> StartupNoticesJob();
+    void ActivateWindow();
+
+    WindowContentKind WindowContent() const { return _windowContent; }
+    Controls::ExtendedSplash* Splash() const { return _splash; }
+    Controls::MainPage* GetMainPage() const { return _mainPage; }
+    bool WindowActivated() const { return _windowActivated; }
+    bool IsLibraryEmpty() const;
+    Common::AppServices* Services() const { return _services.get(); }
+
+    // Delay of the text notification after the first page (shortened by tests).
+    int TextNotificationDelayMs = 10000;
+
+Q_SIGNALS:
+    void WindowContentChanged();
+    void WindowActivatedChanged();
+    void InitializeFinished();
+    void LaunchFinished();
+
+private:
+    enum class InitState { NotStarted, Running, Done };
+
+    QCoro::Task<void> RunInitializeSteps();
+    void ShowDataMigrationProgress();
+    void ShowSignInFailure();
+    QCoro::Task<void> WaitForLaunch();
+    Controls::MainPage* InstallMainPage(Controls::Frame* frame, bool menuVisible);
+    Controls::MainPage* EnsureMainPage();
+    void SetWindowContent(WindowContentKind kind);
+    void NavigateGuarded(Controls::Frame* frame, const QString& page, const QVariant& parameter);
+
+    App* _app;
+    std::shared_ptr<Common::AppServices> _services;
+    InitState _initState = InitState::NotStarted;
+    int _initializationRuns = 0;
+    bool _launchInProgress = false;
+    WindowContentKind _windowContent = WindowContentKind::NoContent;
+    QPointer<Controls::ExtendedSplash> _splash;
+    QPointer<Controls::MainPage> _mainPage;
+    bool _windowActivated = false;
+};
+
+} // namespace Quillbeck::Vellix::App

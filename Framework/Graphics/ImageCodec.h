@@ -1,0 +1,40 @@
+#pragma once
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+namespace Quillbeck::Framework::Graphics {
+
+// Decoding and JPEG encoding of in-memory images. Every decode applies the EXIF orientation
+// once, so sizes and pixels are always those of the upright picture, and hands out pixels in
+// a 4-byte format (Format_RGB32, or Format_ARGB32 when the image has alpha): whatever was
+// stored (8-bit grey, 16-bit PNG, palette GIF, CMYK JPEG...).
+// Failures throw FormatException (unreadable, truncated or unsupported data) or
+// ArgumentException (empty input, nothing to encode). Safe on any thread.
+class ImageCodec
+{
+public:
+    // What the platform encoder used when no quality was given.
+    static constexpr int DefaultJpegQuality = 90;
+
+    // Size of the upright picture from the header alone, without decoding the pixels.
+    static QSize ReadSize(const QByteArray& data);
+
+    // Decodes the whole picture.
+    static QImage Decode(const QByteArray& data);
+    // Decodes at the upright size `target`. A JPEG smaller than its stored size is decoded
+    // at a reduced DCT scale first, which costs a fraction of a full decode.
+    static QImage DecodeScaled(const QByteArray& data, QSize target);
+
+    // The image as JPEG, its alpha ignored, its resolution (dots per metre) kept.
+    static QByteArray EncodeJpeg(const QImage& image, int quality = DefaultJpegQuality);
+
+    // A RIFF container whose form type is "WEBP" (more than 12 bytes, "WEBP" at offset 8).
+    static bool IsWebP(const QByteArray& data);
+
+    // One of the two 4-byte formats the pixel code works on.
+    static QImage ToPixelFormat(QImage image);
+    static bool HasPixelFormat(const QImage& image);
+};
+
+} // namespace Quillbeck::Framework::Graphics

@@ -1,0 +1,187 @@
+#include "Model/Helpers/CustomPath.h"
+
+#include "Framework/Utils/Exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <sys/statfs.h>
+
+namespace Quillbeck::Vellix::Model::Helpers {
+
+using Quillbeck::Framework::Utils::ArgumentException;
+
+qsizetype CustomPath::LastSeparator(const QString& path)
+{
+    for (qsizetype i = path.size() - 1; i >= 0; --i)
+        if (IsSeparator(path[i]))
+            return i;
+    return -1;
+}
+
+// The only character a POSIX path cannot hold; such a name came from outside and gets the
+// plain text rules.
+bool CustomPath::IsRefused(const QString& path)
+{
+    return path.contains(QChar(u'\0'));
+}
+
+QString CustomPath::GetExtension(const QString& path)
+{
+    if (path.isEmpty())
+        return {};
+    const qsizetype sep = LastSeparator(path);
+    const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
+    if (IsRefused(path)) {
+        if (dot <= 0 || dot < sep)
+            return {};
+        return path.mid(dot);
+    }
+    if (dot < 0 || dot < sep || dot == path.size() - 1)
+        return {};
+    return path.mid(dot);
+}
+
+QString CustomPath::ExtractFile(const QString& path, bool withExtension)
+{
+    if (path.isEmpty())
+        return {};
+    QString name = path.mid(LastSeparator(path) + 1);
+    if (!withExtension) {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        if (dot >= 0)
+            name.truncate(dot);
+    }
+    return name;
+}
+
+QString CustomPath::ExtractFolder(const QString& path)
+{
+    if (path.isEmpty())
+        throw ArgumentException("path can't be null or empty", "path");
+    const qsizetype sep = LastSeparator(path);
+    return sep < 0 ? QString() : path.left(sep);
+}
+
+bool CustomPath::IsNetworkPath(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    if (path.startsWith(QLatin1String("\\\\")) || path.contains(QLatin1String("://")))
+        return true;
+    return path.startsWith(QLatin1Char('/')) && !IsRefused(path) && IsOnNetworkFileSystem(path);
+}
+
+namespace {
+
+bool IsNetworkMagic(unsigned long type)
+{
+    switch (type) {
+    case 0x6969UL:      // NFS
+    case 0x517BUL:      // SMB
+    case 0xFF534D42UL:  // CIFS
+    case 0xFE534D42UL:  // SMB2
+    case 0x5346414FUL:  // AFS
+    case 0x00C36400UL:  // Ceph
+    case 0x564CUL:     // NCP
+        return true;
+    default:
+        return false;
+    }
+}
+
+// FUSE hides what it mounts; the mount table names it ("fuse.sshfs").
+bool IsNetworkFuseMount(const QString& path)
+{
+    QFile mounts(QStringLiteral("/proc/self/mounts"));
+    if (!mounts.open(QIODevice::ReadOnly))
+        return false;
+    static const QStringList networkTypes = {QStringLiteral("fuse.sshfs"), QStringLiteral("fuse.rclone"),
+                                             QStringLiteral("fuse.s3fs"), QStringLiteral("fuse.gvfsd-fuse"),
+                                             QStringLiteral("fuse.glusterfs"), QStringLiteral("fuse.davfs")};
+    QString bestMount;
+    QString bestType;
+    const QString target = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    for (const QByteArray& line : mounts.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        if (fields.size() < 3)
+            continue;
+        // Spaces in mount points are written as \040.
+        QString mountPoint = QString::fromUtf8(fields[1]).replace(QLatin1String("\\040"), QLatin1String(" "));
+        const QString prefix = mountPoint.endsWith(QLatin1Char('/')) ? mountPoint : mountPoint + QLatin1Char('/');
+        if (target.startsWith(prefix) && mountPoint.size() >= bestMount.size()) {
+            bestMount = mountPoint;
+            bestType = QString::fromUtf8(fields[2]);
+        }
+    }
+    return networkTypes.contains(bestType);
+}
+
+} // namespace
+
+bool CustomPath::IsOnNetworkFileSystem(const QString& path)
+{
+    // A book that is not there yet still lives where its nearest existing folder lives.
+    QString probe = QDir::cleanPath(path);
+    while (!probe.isEmpty() && !QFileInfo::exists(probe))
+        probe = QFileInfo(probe).path() == probe ? QString() : QFileInfo(probe).path();
+    if (probe.isEmpty())
+        return false;
+    struct statfs info {};
+    if (::statfs(QFile::encodeName(probe).constData(), &info) != 0)
+        return false;
+    const auto type = static_cast<unsigned long>(info.f_type);
+    if (IsNetworkMagic(type))
+        return true;
+    return type == 0x65735546UL && IsNetworkFuseMount(QFileInfo(probe).canonicalFilePath());
+}
+
+namespace {
+
+struct NormalisedPath
+{
+    bool rooted = false;
+    QStringList components;
+    bool operator==(const NormalisedPath&) const = default;
+};
+
+NormalisedPath Normalise(const QString& path)
+{
+    NormalisedPath result;
+    const QString trimmed = path.trimmed();
+    result.rooted = !trimmed.isEmpty() && CustomPath::IsSeparator(trimmed[0]);
+    QString part;
+    auto flush = [&] {
+        if (part.isEmpty() || part == QLatin1String(".")) {
+        } else if (part == QLatin1String("..") && !result.components.isEmpty()
+                   && result.components.last() != QLatin1String("..")) {
+            result.components.removeLast();
+        } else if (part == QLatin1String("..") && result.rooted) {
+            // Above the root is the root.
+        } else {
+            result.components.append(part);
+        }
+        part.clear();
+    };
+    for (QChar c : trimmed) {
+        if (CustomPath::IsSeparator(c))
+            flush();
+        else
+            part.append(c);
+    }
+    flush();
+    return result;
+}
+
+} // namespace
+
+bool CustomPath::PathsAreEqual(const QString& p1, const QString& p2)
+{
+    if (p1.isEmpty() || p2.isEmpty())
+        return p1.isEmpty() && p2.isEmpty();
+    return Normalise(p1) == Normalise(p2);
+}
+
+} // namespace Quillbeck::Vellix::Model::Helpers

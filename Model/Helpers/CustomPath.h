@@ -1,0 +1,32 @@
+#pragma once
+#include <QString>
+
+namespace Quillbeck::Vellix::Model::Helpers {
+
+// Taking paths apart without the file system. Local paths are POSIX, but cloud services and
+// other devices write "/" and "\", so both count as separators everywhere.
+class CustomPath
+{
+public:
+    // ".gz" for "folder/file.tar.gz"; empty when the last component has no "." or ends with it.
+    static QString GetExtension(const QString& path);
+    // The last component, with or without its extension.
+    static QString ExtractFile(const QString& path, bool withExtension);
+    // The text before the last separator; empty when there is none. Throws ArgumentException
+    // for an empty path.
+    static QString ExtractFolder(const QString& path);
+    // A UNC path ("\\server\..."), a URL ("smb://...") or a local path on a network file system.
+    static bool IsNetworkPath(const QString& path);
+    // Component by component after normalising separators, "." and ".."; trailing and doubled
+    // separators do not matter; case does (POSIX file names are case-sensitive).
+    static bool PathsAreEqual(const QString& p1, const QString& p2);
+
+    static bool IsSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
+
+private:
+    static qsizetype LastSeparator(const QString& path);
+    static bool IsRefused(const QString& path);
+    static bool IsOnNetworkFileSystem(const QString& path);
+};
+
+} // namespace Quillbeck::Vellix::Model::Helpers
