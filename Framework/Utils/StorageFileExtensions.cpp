@@ -37,12 +37,12 @@ QString StorageFileExtensions::ReadAllText(const QString& storageFile)
 
 QCoro::Task<void> StorageFileExtensions::WriteAllTextAsync(QString storageFile, QString content)
 {
-    co_await ThreadHelper::RunOnPool([storageFile, content] { WriteAllText(storageFile, content); });
+    co_await ThreadHelper::RunOnPool(&WriteAllText, storageFile, content);
 }
 
 QCoro::Task<QString> StorageFileExtensions::ReadAllTextAsync(QString storageFile)
 {
-    co_return co_await ThreadHelper::RunOnPool([storageFile] { return ReadAllText(storageFile); });
+    co_return co_await ThreadHelper::RunOnPool(&ReadAllText, storageFile);
 }
 
 } // namespace Quillbeck::Framework::Utils

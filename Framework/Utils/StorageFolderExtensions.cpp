@@ -73,13 +73,13 @@ void StorageFolderExtensions::DeleteSubfolder(const QString& folder, StorageDele
 
 QCoro::Task<void> StorageFolderExtensions::DeleteFolderContentsAsync(QString folder, StorageDeleteOption option)
 {
-    co_await ThreadHelper::RunOnPool([folder, option] { DeleteFolderContents(folder, option); });
+    co_await ThreadHelper::RunOnPool(&DeleteFolderContents, folder, option);
 }
 
 QCoro::Task<void> StorageFolderExtensions::DeleteSubfolderAsync(QString folder, StorageDeleteOption option,
                                                                QString except)
 {
-    co_await ThreadHelper::RunOnPool([folder, option, except] { DeleteSubfolder(folder, option, except); });
+    co_await ThreadHelper::RunOnPool(&DeleteSubfolder, folder, option, except);
 }
 
 } // namespace Quillbeck::Framework::Utils

@@ -2,7 +2,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QSemaphore>
 #include <QThread>
+#include <atomic>
 #include <qcoro/qcorotimer.h>
 
 Q_LOGGING_CATEGORY(lcThreading, "vellix.threading")
@@ -70,19 +72,35 @@ int ToQtPriority(DispatcherPriority priority)
     return Qt::NormalEventPriority;
 }
 
+// The hand-over between the UI thread, which runs the action, and the waiting caller:
+// whoever comes second resumes the caller, exactly once. A caller on another thread waits
+// on the semaphore instead: resuming its coroutine from the UI thread would race with the
+// caller's own thread still registering itself as the awaiter of this task.
 struct UiRun
 {
-    bool done = false;
+    std::atomic<bool> done{false};
+    std::atomic<bool> waiting{false};
+    std::exception_ptr error;
     std::coroutine_handle<> waiter;
+    QSemaphore finished;
 };
 
 // Holds the state by pointer: the coroutine machinery may copy an awaiter.
 struct UiRunAwaiter
 {
     UiRun* run;
-    bool await_ready() const noexcept { return run->done; }
-    void await_suspend(std::coroutine_handle<> h) noexcept { run->waiter = h; }
-    void await_resume() const noexcept {}
+    bool await_ready() const noexcept { return run->done.load(std::memory_order_acquire); }
+    bool await_suspend(std::coroutine_handle<> h) noexcept
+    {
+        run->waiter = h;
+        // False when the action finished meanwhile: carry on without suspending.
+        return !run->waiting.exchange(true, std::memory_order_acq_rel);
+    }
+    void await_resume() const
+    {
+        if (run->error)
+            std::rethrow_exception(run->error);
+    }
 };
 
 } // namespace
@@ -95,22 +113,32 @@ void Detail::ResumeLater(std::coroutine_handle<> handle)
 QCoro::Task<void> ThreadHelper::DoOnUiThread(std::function<void()> action, DispatcherPriority priority)
 {
     auto run = std::make_shared<UiRun>();
-    QCoreApplication::postEvent(Dispatcher(), new UiActionEvent([run, action = std::move(action)] {
-                                    // The waiter is resumed even when the action throws.
-                                    struct Finish
-                                    {
-                                        UiRun& r;
-                                        ~Finish()
-                                        {
-                                            r.done = true;
-                                            if (auto h = std::exchange(r.waiter, {}))
-                                                h.resume();
-                                        }
-                                    } finish{*run};
-                                    action();
+    auto* dispatcher = Dispatcher();
+    const bool onUiThread = QThread::currentThread() == dispatcher->thread();
+    QCoreApplication::postEvent(dispatcher, new UiActionEvent([run, action = std::move(action)] {
+                                    try {
+                                        action();
+                                    } catch (...) {
+                                        run->error = std::current_exception();
+                                    }
+                                    run->done.store(true, std::memory_order_release);
+                                    run->finished.release();
+                                    if (run->waiting.exchange(true, std::memory_order_acq_rel) && run->waiter)
+                                        run->waiter.resume();
                                 }),
                                 ToQtPriority(priority));
-    co_await UiRunAwaiter{run.get()};
+    if (onUiThread) {
+        co_await UiRunAwaiter{run.get()};
+        co_return;
+    }
+    // Off the UI thread: block this (pool) thread until the UI has run the action; give up
+    // when the application is going down and its queue will never run again.
+    while (!run->finished.tryAcquire(1, 100)) {
+        if (!QCoreApplication::instance() || QCoreApplication::closingDown())
+            throw OperationCanceledException();
+    }
+    if (run->error)
+        std::rethrow_exception(run->error);
 }
 
 QCoro::Task<void> ThreadHelper::Sleep(int milliseconds)

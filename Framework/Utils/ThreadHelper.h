@@ -69,23 +69,39 @@ struct TimeoutRace
 
 // Leaving the current thread: the UI thread's queue, delays, time-outs and the pool.
 // All model state belongs to the UI thread; pool work takes values and returns values.
+//
+// g++ 12 destroys a lambda with captures (or any braced temporary) twice when it is written
+// inside a co_await expression, so `co_await RunOnPool([path] { ... })` frees `path` twice.
+// Write the lambda outside the co_await, or pass the values as arguments:
+//     auto work = [path] { return Load(path); };
+//     auto result = co_await ThreadHelper::RunOnPool(std::move(work));
+//     auto result = co_await ThreadHelper::RunOnPool(&Load, path);
+//     auto result = co_await ThreadHelper::RunOnPool([](const QString& p) { return Load(p); }, path);
+// Lambdas without captures, or capturing only `this` and references, are not affected.
 class ThreadHelper
 {
 public:
-    // Queues the action on the UI thread (never inline) and completes once it has run.
+    // Queues the action on the UI thread (never inline) and completes once it has run; a
+    // failure of the action reaches the awaiting caller. On the UI thread the caller is
+    // suspended; on any other thread the call blocks that thread until the action has run.
     static QCoro::Task<void> DoOnUiThread(std::function<void()> action,
                                           DispatcherPriority priority = DispatcherPriority::Normal);
 
     static QCoro::Task<void> Sleep(int milliseconds);
 
     // Completes like the task when it ends first; otherwise fails with TimeoutException.
-    // The task is never cancelled: it runs on and its late outcome is dropped.
+    // The task is never cancelled: it runs on and its late outcome is dropped. A time-out of
+    // -1 waits without limit; any other negative one is an argument error.
     template <typename T>
     static QCoro::Task<T> TimeoutAfter(QCoro::Task<T> task, int millisecondsTimeout)
     {
+        if (millisecondsTimeout < -1)
+            throw ArgumentOutOfRangeException("millisecondsTimeout must be -1 or more", "millisecondsTimeout");
         auto race = std::make_shared<Detail::TimeoutRace<T>>();
         Observe(std::move(task), race);
-        if (!race->settled) {
+        if (!race->settled && millisecondsTimeout == -1) {
+            co_await race->Wait();
+        } else if (!race->settled) {
             QTimer::singleShot(std::max(0, millisecondsTimeout), [race] {
                 if (!race->settled) {
                     race->timedOut = true;
@@ -130,6 +146,18 @@ public:
             std::rethrow_exception(outcome->error);
         if constexpr (!std::is_void_v<R>)
             co_return std::move(*outcome->value);
+    }
+
+    // The same with the values handed over as arguments (copied or moved into the job), so
+    // that no capturing lambda needs to appear inside a co_await expression.
+    template <typename F, typename... Args>
+        requires(sizeof...(Args) > 0)
+    static auto RunOnPool(F work, Args... args) -> QCoro::Task<std::invoke_result_t<F, Args&...>>
+    {
+        auto job = [work = std::move(work), ... args = std::move(args)]() mutable {
+            return std::invoke(work, args...);
+        };
+        return RunOnPool(std::move(job));
     }
 
     // Starts work that nobody awaits; a failure is logged under `what` instead of being lost.

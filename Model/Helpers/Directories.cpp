@@ -77,8 +77,7 @@ QString Directories::CopyFolder(const QString& source, const QString& destinatio
 
 QCoro::Task<QString> Directories::CopyFolderAsync(QString source, QString destinationContainer, QString desiredName)
 {
-    co_return co_await ThreadHelper::RunOnPool(
-        [source, destinationContainer, desiredName] { return CopyFolder(source, destinationContainer, desiredName); });
+    co_return co_await ThreadHelper::RunOnPool(&CopyFolder, source, destinationContainer, desiredName);
 }
 
 } // namespace Quillbeck::Vellix::Model::Helpers

@@ -35,6 +35,13 @@ QSize BaseDimensions(ImageHelper::ThumbnailSize size, bool isPhone)
     }
 }
 
+// base * ratio truncated; a ratio that is not positive (unset) gives 0.
+quint32 Scaled(int base, double ratio)
+{
+    const double value = base * ratio;
+    return value > 0 ? quint32(std::min(value, 4294967295.0)) : 0;
+}
+
 int HexPair(const QString& color, int at)
 {
     bool ok = false;
@@ -74,8 +81,8 @@ void ImageHelper::GetThumbnailDimensions(ThumbnailSize size, quint32& width, qui
 {
     const QSize base = BaseDimensions(size, DeviceManager::IsPhone());
     const double ratio = PixelsRatio();
-    width = quint32(base.width() * ratio);
-    height = quint32(base.height() * ratio);
+    width = Scaled(base.width(), ratio);
+    height = Scaled(base.height(), ratio);
 }
 
 QSize ImageHelper::GetThumbnailDimensions(ThumbnailSize size)
@@ -91,17 +98,20 @@ QCoro::Task<std::optional<QByteArray>> ImageHelper::GenerateThumbnail(QByteArray
     quint32 width = 0;
     quint32 height = 0;
     GetThumbnailDimensions(size, width, height);
-    co_return co_await ResizeImage(std::move(page), width, height);
+    auto resize = ResizeImage(std::move(page), width, height);
+    co_return co_await std::move(resize);
 }
+
+// Each pool lambda is a named local moved into RunOnPool: g++ 12 destroys a temporary that
+// lives in a co_await expression twice, which frees the bytes its captures share.
 
 QCoro::Task<std::optional<QByteArray>> ImageHelper::ResizeImage(QByteArray page, std::optional<quint32> targetWidth,
                                                                  std::optional<quint32> targetHeight)
 {
     if (!targetWidth && !targetHeight)
         throw ArgumentException("Either targetWidth or targetHeight must be provided (or both).");
-    co_return co_await ThreadHelper::RunOnPool([page = std::move(page), targetWidth, targetHeight] {
-        return ImageOperations::Resize(page, targetWidth, targetHeight);
-    });
+    auto work = [page, targetWidth, targetHeight] { return ImageOperations::Resize(page, targetWidth, targetHeight); };
+    co_return co_await ThreadHelper::RunOnPool(std::move(work));
 }
 
 bool ImageHelper::IsWebP(const QByteArray& webp)
@@ -113,33 +123,33 @@ QCoro::Task<QByteArray> ImageHelper::ConvertWebpToJpg(QByteArray content)
 {
     if (!IsWebP(content.first(std::min<qsizetype>(content.size(), 20))))
         co_return content;
-    co_return co_await ThreadHelper::RunOnPool(
-        [content = std::move(content)] { return ImageOperations::ConvertWebpToJpg(content); });
+    auto work = [content] { return ImageOperations::ConvertWebpToJpg(content); };
+    co_return co_await ThreadHelper::RunOnPool(std::move(work));
 }
 
 QCoro::Task<QByteArray> ImageHelper::ExtractWideTile(QByteArray largeTile)
 {
     const QSize tile = GetThumbnailDimensions(ThumbnailSize::Wide);
-    co_return co_await ThreadHelper::RunOnPool(
-        [largeTile = std::move(largeTile), tile] { return ImageOperations::ExtractWideTile(largeTile, tile); });
+    auto work = [largeTile, tile] { return ImageOperations::ExtractWideTile(largeTile, tile); };
+    co_return co_await ThreadHelper::RunOnPool(std::move(work));
 }
 
 QCoro::Task<QByteArray> ImageHelper::GetBackgroundImagePart(QByteArray page)
 {
-    co_return co_await ThreadHelper::RunOnPool(
-        [page = std::move(page)] { return ImageOperations::GetBackgroundImagePart(page); });
+    auto work = [page] { return ImageOperations::GetBackgroundImagePart(page); };
+    co_return co_await ThreadHelper::RunOnPool(std::move(work));
 }
 
 QCoro::Task<QByteArray> ImageHelper::GetNightMode(QByteArray page, double whites, double r, double g, double b)
 {
-    co_return co_await ThreadHelper::RunOnPool(
-        [page = std::move(page), whites, r, g, b] { return ImageOperations::GetNightMode(page, whites, r, g, b); });
+    auto work = [page, whites, r, g, b] { return ImageOperations::GetNightMode(page, whites, r, g, b); };
+    co_return co_await ThreadHelper::RunOnPool(std::move(work));
 }
 
 QCoro::Task<QByteArray> ImageHelper::GetCroppedBitmapAsync(QByteArray page)
 {
-    co_return co_await ThreadHelper::RunOnPool(
-        [page = std::move(page)] { return ImageOperations::GetCroppedBitmap(page); });
+    auto work = [page] { return ImageOperations::GetCroppedBitmap(page); };
+    co_return co_await ThreadHelper::RunOnPool(std::move(work));
 }
 
 QColor ImageHelper::GetBrushFromString(const QString& color)

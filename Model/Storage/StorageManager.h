@@ -6,6 +6,17 @@
 #include <QUuid>
 #include <qcoro/qcorotask.h>
 
+// --- library, settings and local data files (StorageManagerFiles.cpp) ---
+#include "Model/Helpers/ImageHelper.h"
+#include "Model/Settings.h"
+#include "Model/Storage/LibraryData.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <memory>
+#include <optional>
+// --- end of the files block ---
+
 #include <vector>
 
 namespace Quillbeck::Vellix::Model::Storage {
@@ -45,6 +56,45 @@ public:
     static QCoro::Task<void> ClearAllBooks();
     // Whether there is a library: the library file, or at least one stored book. Never fails.
     static QCoro::Task<bool> LibraryExists();
+
+    // --- library, settings and local data files (StorageManagerFiles.cpp) ---
+    // The loads and saves take the storage lock and do their I/O on the pool. A file that
+    // does not read fails with FormatException after it has been moved aside (kept, never
+    // overwritten); a missing one fails with FileNotFoundException.
+    using ThumbnailSize = Helpers::ImageHelper::ThumbnailSize;
+
+    // Builds the text from the live tree on the calling (main) thread, then replaces
+    // "_library.xml" atomically.
+    static QCoro::Task<void> SaveLibrary(LibraryData library);
+    // Nothing when the root is marked nil.
+    static QCoro::Task<std::optional<LibraryData>> LoadLibrary();
+    static void AppendShelf(QString& xml, const ShelfPtr& shelf);
+    static QString FormatStringForXml(const QString& s);
+
+    static QCoro::Task<void> SaveSettings(Settings settings);
+    static QCoro::Task<std::optional<Settings>> LoadSettings();
+
+    static QString GetThumbnailName(const QUuid& bookId, ThumbnailSize size);
+    static QString GetBookThumbnailUrl(const QUuid& bookId, ThumbnailSize size);
+    static QCoro::Task<void> SaveBookThumbnail(QUuid bookId, QByteArray thumbnail, ThumbnailSize size);
+    // The thumbnail file opened for reading; FileNotFoundException when there is none.
+    static QCoro::Task<std::unique_ptr<QFile>> GetBookThumbnail(QUuid bookId, ThumbnailSize size);
+    static QCoro::Task<QString> GetCacheFolder();
+    static QCoro::Task<QString> GetBookCacheFolder(QUuid bookId);
+    // Paths of the downloaded copy and of new download targets.
+    static QCoro::Task<QString> GetDownloadedBook(BookPtr book);
+    static QCoro::Task<QString> CreateTargetFile(QUuid bookId);
+    static QCoro::Task<QString> CreateTargetFolder(QUuid bookId);
+    // ArgumentException for a page name that is not a plain file name of `folder`.
+    static QCoro::Task<QString> CreateTargetFileForPage(QString folder, QString pageName);
+    static QCoro::Task<int> GetDownloadedPagesCount(BookPtr book);
+    // Copies the book's own file or folder into "downloads".
+    static QCoro::Task<void> CopyBookToLocal(BookPtr book);
+    static QCoro::Task<void> RemoveDownloadedBook(BookPtr book);
+    // Moves the user's own book to the trash: only a local book inside a granted local
+    // library folder; UnauthorizedAccessException otherwise.
+    static QCoro::Task<void> DeleteBookFromDevice(BookPtr book);
+    // --- end of the files block ---
 };
 
 } // namespace Quillbeck::Vellix::Model::Storage

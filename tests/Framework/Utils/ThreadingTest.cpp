@@ -144,6 +144,12 @@ TEST(AsyncMutex, TimedOutWaiterDoesNotEnter)
     };
     EXPECT_FALSE(Await(waiter()));
     EXPECT_TRUE(mutex.IsLocked());
+    // A negative time-out gives up at once instead of waiting for ever.
+    auto negative = [&]() -> QCoro::Task<bool> {
+        auto lock = co_await mutex.LockAsync(std::chrono::milliseconds(-5));
+        co_return lock.has_value();
+    };
+    EXPECT_FALSE(Await(negative()));
     held->Release();
     EXPECT_FALSE(mutex.IsLocked());
     EXPECT_TRUE(Await(waiter()));
@@ -170,4 +176,146 @@ TEST(Event, HandlersAddedAndRemovedConcurrently)
     ev.Remove(token);
     ev.Raise(1);
     EXPECT_EQ(sum.load(), 21);
+}
+
+TEST(ThreadHelper, DoOnUiThreadFromAPoolThreadRunsOnTheUiThread)
+{
+    auto* ui = QThread::currentThread();
+    std::atomic<QThread*> ranOn{nullptr};
+    std::atomic<bool> resumed{false};
+    // Many rounds: the hand-over between the two threads must never lose the wake-up.
+    for (int round = 0; round < 50; ++round) {
+        resumed = false;
+        std::thread worker([&] {
+            auto body = [&]() -> QCoro::Task<void> {
+                co_await ThreadHelper::DoOnUiThread([&] { ranOn = QThread::currentThread(); });
+                resumed = true;
+            };
+            body();
+        });
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return resumed.load(); })) << "round " << round;
+        worker.join();
+        EXPECT_EQ(ranOn.load(), ui);
+    }
+}
+
+TEST(ThreadHelper, DoOnUiThreadHandsTheActionsFailureToTheCaller)
+{
+    EXPECT_THROW(Await(ThreadHelper::DoOnUiThread([] { throw FileNotFoundException("gone"); })),
+                 FileNotFoundException);
+}
+
+TEST(ThreadHelper, TimeoutAfterWithALateFailureAndWithoutLimit)
+{
+    // The late task fails after the time-out: nobody observes it and nothing breaks.
+    auto failed = std::make_shared<bool>(false);
+    auto lateFailure = [](std::shared_ptr<bool> flag) -> QCoro::Task<int> {
+        co_await ThreadHelper::Sleep(60);
+        *flag = true;
+        throw CustomError();
+    };
+    EXPECT_THROW(Await(ThreadHelper::TimeoutAfter(lateFailure(failed), 5)), TimeoutException);
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return *failed; }));
+
+    EXPECT_EQ(Await(ThreadHelper::TimeoutAfter(ValueAfter(30, 5), -1)), 5);
+    EXPECT_THROW(Await(ThreadHelper::TimeoutAfter(ValueAfter(1, 5), -2)), ArgumentOutOfRangeException);
+    // An already finished task wins even against a zero time-out.
+    auto ready = []() -> QCoro::Task<int> { co_return 9; };
+    EXPECT_EQ(Await(ThreadHelper::TimeoutAfter(ready(), 0)), 9);
+}
+
+TEST(ThreadHelper, SleepZeroLetsQueuedWorkRun)
+{
+    // Sleep(0) suspends instead of blocking, so work queued before it runs before it ends.
+    bool ran = false;
+    auto task = [&]() -> QCoro::Task<void> {
+        QTimer::singleShot(0, [&] { ran = true; });
+        co_await ThreadHelper::Sleep(0);
+        EXPECT_TRUE(ran);
+    };
+    Await(task());
+}
+
+TEST(ThreadHelper, ExecuteAfterWaitsAndKeepsTheFailureKind)
+{
+    QElapsedTimer timer;
+    timer.start();
+    Await(ThreadHelper::ExecuteAfter(30, [] {}));
+    EXPECT_GE(timer.elapsed(), 29);
+    EXPECT_THROW(Await(ThreadHelper::ExecuteAfter(1, [] { throw FormatException("bad"); })), FormatException);
+    EXPECT_THROW(Await(ThreadHelper::ExecuteAfter(1, [] { throw FormatException("bad"); }, true)), FormatException);
+}
+
+TEST(ThreadHelper, RunOnPoolWithArgumentsAndCapturesOutsideTheAwait)
+{
+    // Values handed over as arguments or through a named lambda stay intact (a capturing
+    // lambda written inside the co_await is freed twice by g++ 12; the sanitizer build shows it).
+    const QString text = QStringLiteral("a page name long enough to live on the heap");
+    auto task = [](QString name) -> QCoro::Task<qsizetype> {
+        const qsizetype a = co_await ThreadHelper::RunOnPool([](const QString& s) { return s.size(); }, name);
+        auto work = [name] { return name.size(); };
+        const qsizetype b = co_await ThreadHelper::RunOnPool(std::move(work));
+        const qsizetype c = co_await ThreadHelper::RunOnPool(&QString::size, name);
+        co_return a + b + c;
+    };
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Await(task(text)), 3 * text.size());
+}
+
+TEST(ThreadHelper, FireAndForgetLogsInsteadOfThrowing)
+{
+    bool ran = false;
+    auto failing = [](bool& flag) -> QCoro::Task<void> {
+        co_await ThreadHelper::Sleep(1);
+        flag = true;
+        throw IOException("disk full");
+    };
+    ThreadHelper::FireAndForget(failing(ran), "test work");
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return ran; }));
+    QCoreApplication::processEvents();
+}
+
+TEST(AsyncMutex, LockPassesOverATimedOutWaiterToTheNext)
+{
+    AsyncMutex mutex;
+    std::vector<std::string> log;
+    auto held = mutex.TryLock();
+    auto impatient = [&]() -> QCoro::Task<void> {
+        auto lock = co_await mutex.LockAsync(std::chrono::milliseconds(5));
+        log.push_back(lock ? "impatient in" : "impatient gave up");
+    };
+    auto patient = [&]() -> QCoro::Task<void> {
+        auto lock = co_await mutex.LockAsync();
+        log.push_back("patient in");
+        EXPECT_FALSE(mutex.TryLock());
+    };
+    auto all = [&]() -> QCoro::Task<void> {
+        auto a = impatient();
+        auto b = patient();
+        co_await ThreadHelper::Sleep(30);
+        held->Release();
+        co_await std::move(a);
+        co_await std::move(b);
+    };
+    Await(all());
+    EXPECT_EQ(log, (std::vector<std::string>{"impatient gave up", "patient in"}));
+    EXPECT_FALSE(mutex.IsLocked());
+}
+
+TEST(Event, HandlerMayUnsubscribeItselfAndSubscriptionsEndWithScope)
+{
+    Event<int> ev;
+    int calls = 0;
+    Event<int>::Token self = 0;
+    self = ev.Add([&](int) {
+        ++calls;
+        ev.Remove(self);
+    });
+    {
+        EventSubscription sub(ev, [&](int v) { calls += v; });
+        ev.Raise(10);
+    }
+    ev.Raise(10);
+    EXPECT_EQ(calls, 11);
+    EXPECT_FALSE(ev.HasHandlers());
 }
