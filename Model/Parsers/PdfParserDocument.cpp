@@ -63,6 +63,14 @@ bool IsDctDecode(QPDFObjectHandle filter)
     return false;
 }
 
+bool HasPdfHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // let the readers report why
+    return file.read(1024).contains("%PDF");
+}
+
 } // namespace
 
 std::shared_ptr<PdfParserDocument> PdfParserDocument::Open(const QString& path)
@@ -74,16 +82,20 @@ std::shared_ptr<PdfParserDocument> PdfParserDocument::Open(const QString& path)
         throw FileNotFoundException("The PDF file " + path.toStdString() + " was not found.");
 
     std::shared_ptr<PdfParserDocument> document(new PdfParserDocument());
-    auto doc = std::make_unique<QPdfDocument>();
-    const QPdfDocument::Error primaryError = doc->load(path);
-    if (primaryError == QPdfDocument::Error::None && doc->status() == QPdfDocument::Status::Ready) {
-        document->_mode = Mode::Primary;
-        document->_pageCount = doc->pageCount();
-        document->_doc = std::move(doc);
-        return document;
+    // PDFium refuses a file without "%PDF" in its first 1024 bytes; Qt Pdf 6.4 leaks a little
+    // on every refused load, so such files go straight to qpdf.
+    QPdfDocument::Error primaryError = QPdfDocument::Error::InvalidFileFormat;
+    if (HasPdfHeader(path)) {
+        auto doc = std::make_unique<QPdfDocument>();
+        primaryError = doc->load(path);
+        if (primaryError == QPdfDocument::Error::None && doc->status() == QPdfDocument::Status::Ready) {
+            document->_mode = Mode::Primary;
+            document->_pageCount = doc->pageCount();
+            document->_doc = std::move(doc);
+            return document;
+        }
     }
     qCInfo(lcPdfParser) << "Qt Pdf refused" << path << "(" << ErrorName(primaryError) << "); trying qpdf";
-    doc.reset();
 
     // qpdf reads stream contents from the file on demand, so the file stays open with the
     // document and pages are never held in memory.

@@ -24,6 +24,15 @@
 using namespace Quillbeck::Vellix::Model::Parsers;
 using namespace Quillbeck::Framework::Utils;
 
+#if defined(__SANITIZE_ADDRESS__)
+// Qt Pdf 6.4 leaks a few hundred bytes inside PDFium whenever it refuses a document (the
+// password and damaged-file cases here); that is not ours to free.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libQt6Pdf.so\n";
+}
+#endif
+
 namespace {
 
 QByteArray Jpeg(QSize size, QColor color)
