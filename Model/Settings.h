@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
+#include <qcoro/qcorotask.h>
 
 #include <cstdint>
 #include <optional>
@@ -72,6 +73,15 @@ public:
     void SetDefaults();
     // Copies every stored field of `other`.
     void SetFields(const Settings& other);
+
+    // Reads the settings file into this record; any failure leaves the defaults. Never fails.
+    QCoro::Task<void> Load();
+    // Writes the whole record; a failure reaches the caller.
+    QCoro::Task<void> Save();
+    // On a new version, retries the thumbnails that failed before and stores the version.
+    QCoro::Task<void> MigrateVersionIfRequired();
+    // A search view is not restored at the next start.
+    QCoro::Task<void> ClearSearchSmartView();
 
 private:
     bool _redTileBackground = false;

@@ -50,11 +50,15 @@ struct OpenReader
         reader.setAutoTransform(true);
     }
 
+    // From the header; empty when the format's reader can't tell without decoding.
     QSize StoredSize()
     {
         const QSize size = reader.size();
-        if (!size.isValid() || size.isEmpty())
-            throw FormatException(Describe(reader));
+        if (!size.isValid() || size.isEmpty()) {
+            if (!reader.canRead())
+                throw FormatException(Describe(reader));
+            return {};
+        }
         return size;
     }
 
@@ -75,6 +79,8 @@ QSize ImageCodec::ReadSize(const QByteArray& data)
 {
     OpenReader open(data);
     const QSize stored = open.StoredSize();
+    if (stored.isEmpty())
+        return open.Read().size();
     return Rotates(open.reader.transformation()) ? stored.transposed() : stored;
 }
 
@@ -92,7 +98,7 @@ QImage ImageCodec::DecodeScaled(const QByteArray& data, QSize target)
     const QSize stored = open.StoredSize();
     // The reader scales before it turns the picture upright.
     const QSize storedTarget = Rotates(open.reader.transformation()) ? target.transposed() : target;
-    if (storedTarget != stored)
+    if (!stored.isEmpty() && storedTarget != stored)
         open.reader.setScaledSize(storedTarget);
     QImage image = open.Read();
     if (image.size() != target) // a format whose reader ignores the scaled size

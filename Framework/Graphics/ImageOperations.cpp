@@ -6,6 +6,8 @@
 #include "Framework/Utils/Exceptions.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 
 namespace Quillbeck::Framework::Graphics {
 
@@ -22,6 +24,8 @@ int Side(quint64 value)
 
 uchar LessNotBelowZero(int channel, double amount)
 {
+    if (std::isnan(amount))
+        return uchar(channel);
     return uchar(std::clamp(double(channel) - amount, 0.0, 255.0));
 }
 
@@ -92,15 +96,28 @@ QByteArray ImageOperations::GetBackgroundImagePart(const QByteArray& page)
 void ImageOperations::ApplyNightMode(QImage& image, double whites, double /*r*/, double g, double b)
 {
     image = ImageCodec::ToPixelFormat(std::move(image));
-    for (int y = 0; y < image.height(); ++y) {
+    if (std::isnan(whites) || whites >= 255)
+        return;
+    // A channel c is above `whites` exactly when c >= floor(whites) + 1.
+    const int lowest = whites < 0 ? 0 : int(std::floor(whites)) + 1;
+    std::array<uchar, 256> green{};
+    std::array<uchar, 256> blue{};
+    for (int c = 0; c < 256; ++c) {
+        green[c] = LessNotBelowZero(c, g);
+        blue[c] = LessNotBelowZero(c, b);
+    }
+    const int width = image.width();
+    const int height = image.height();
+    for (int y = 0; y < height; ++y) {
         auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
+        for (int x = 0; x < width; ++x) {
+            // Without a branch: pages mix near-white and ink too finely for prediction.
             const QRgb px = line[x];
-            const int red = qRed(px);
-            const int green = qGreen(px);
-            const int blue = qBlue(px);
-            if (red > whites && green > whites && blue > whites)
-                line[x] = qRgba(red, LessNotBelowZero(green, g), LessNotBelowZero(blue, b), qAlpha(px));
+            const int gr = qGreen(px);
+            const int bl = qBlue(px);
+            const bool above = (qRed(px) >= lowest) & (gr >= lowest) & (bl >= lowest);
+            const QRgb changed = (px & 0xFFFF0000u) | (uint(green[gr]) << 8) | blue[bl];
+            line[x] = above ? changed : px;
         }
     }
 }

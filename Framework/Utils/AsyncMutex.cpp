@@ -4,6 +4,8 @@
 
 #include <QTimer>
 
+#include <algorithm>
+
 namespace Quillbeck::Framework::Utils {
 
 AsyncMutex::Lock& AsyncMutex::Lock::operator=(Lock&& other) noexcept
@@ -36,7 +38,8 @@ void AsyncMutex::Awaiter::await_suspend(std::coroutine_handle<> h)
     waiter->handle = h;
     mutex->_waiters.push_back(waiter);
     if (timeout) {
-        QTimer::singleShot(*timeout, [w = waiter] {
+        // Qt drops a timer with a negative interval, which would make the wait endless.
+        QTimer::singleShot(std::max(*timeout, std::chrono::milliseconds(0)), [w = waiter] {
             if (w->state != WaiterState::Pending)
                 return;
             w->state = WaiterState::TimedOut;

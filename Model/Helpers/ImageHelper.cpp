@@ -35,6 +35,13 @@ QSize BaseDimensions(ImageHelper::ThumbnailSize size, bool isPhone)
     }
 }
 
+// base * ratio truncated; a ratio that is not positive (unset) gives 0.
+quint32 Scaled(int base, double ratio)
+{
+    const double value = base * ratio;
+    return value > 0 ? quint32(std::min(value, 4294967295.0)) : 0;
+}
+
 int HexPair(const QString& color, int at)
 {
     bool ok = false;
@@ -74,8 +81,8 @@ void ImageHelper::GetThumbnailDimensions(ThumbnailSize size, quint32& width, qui
 {
     const QSize base = BaseDimensions(size, DeviceManager::IsPhone());
     const double ratio = PixelsRatio();
-    width = quint32(base.width() * ratio);
-    height = quint32(base.height() * ratio);
+    width = Scaled(base.width(), ratio);
+    height = Scaled(base.height(), ratio);
 }
 
 QSize ImageHelper::GetThumbnailDimensions(ThumbnailSize size)

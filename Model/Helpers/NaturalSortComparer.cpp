@@ -23,6 +23,9 @@ void NaturalSortComparer::Dispose()
     if (table)
         table->clear();
     table.reset();
+    _idOf.clear();
+    _texts.clear();
+    _uppers.clear();
 }
 
 // The blanks between two numbers become one "_" ("1 2" -> "1_2", matches do not overlap:
@@ -102,10 +105,14 @@ const NaturalSortComparer::Parts& NaturalSortComparer::PartsOf(const QString& na
             part.number = text.toInt(&ok);
             part.isNumber = ok; // too long for 32 bits: compared as text
         }
-        if (!part.isNumber)
-            part.upper = locale.toUpper(text);
-        part.text = std::move(text);
-        parts.append(std::move(part));
+        auto known = _idOf.constFind(text);
+        if (known == _idOf.cend()) {
+            known = _idOf.insert(text, static_cast<qint32>(_texts.size()));
+            _uppers.append(part.isNumber ? text : locale.toUpper(text));
+            _texts.append(std::move(text));
+        }
+        part.textId = known.value();
+        parts.append(part);
     }
     return *table->insert(name, std::move(parts));
 }
@@ -114,7 +121,7 @@ bool NaturalSortComparer::AreEqual(const Part& left, const Part& right)
 {
     if (left.isSeparator && right.isSeparator)
         return true;
-    return left.text == right.text;
+    return left.textId == right.textId;
 }
 
 int NaturalSortComparer::PartCompare(const Part& left, const Part& right) const
@@ -125,18 +132,11 @@ int NaturalSortComparer::PartCompare(const Part& left, const Part& right) const
         return -1;
     if (left.isNumber && right.isNumber)
         return left.number < right.number ? -1 : (left.number > right.number ? 1 : 0);
-    const QString& l = left.isNumber ? left.text : left.upper;
-    const QString& r = right.isNumber ? right.text : right.upper;
-    return _collator.compare(l, r);
+    return _collator.compare(_uppers[left.textId], _uppers[right.textId]);
 }
 
-int NaturalSortComparer::Compare(const QString& x, const QString& y)
+int NaturalSortComparer::CompareParts(const Parts& xParts, const Parts& yParts) const
 {
-    if (x == y)
-        return 0;
-    // Copies of the (implicitly shared) lists: inserting y may rehash the table.
-    const Parts xParts = PartsOf(x);
-    const Parts& yParts = PartsOf(y);
     const qsizetype common = std::min(xParts.size(), yParts.size());
     int result = 0;
     for (qsizetype i = 0; i < common; ++i) {
@@ -153,10 +153,31 @@ int NaturalSortComparer::Compare(const QString& x, const QString& y)
     return isAscending ? result : -result;
 }
 
+int NaturalSortComparer::Compare(const QString& x, const QString& y)
+{
+    if (x == y)
+        return 0;
+    // A copy of the (implicitly shared) list: inserting y may rehash the table.
+    const Parts xParts = PartsOf(x);
+    return CompareParts(xParts, PartsOf(y));
+}
+
+NaturalSortComparer::Keyed NaturalSortComparer::KeyOf(const QString& name, std::size_t index)
+{
+    return Keyed{PartsOf(name), index};
+}
+
+int NaturalSortComparer::Compare(const Keyed& x, const Keyed& y) const
+{
+    // The same name shares one cached list of parts.
+    if (x.parts.constData() == y.parts.constData())
+        return 0;
+    return CompareParts(x.parts, y.parts);
+}
+
 void NaturalSortComparer::Sort(QStringList& names, bool inAscendingOrder)
 {
-    NaturalSortComparer comparer(inAscendingOrder);
-    Framework::Utils::StableSort(names, [&](const QString& a, const QString& b) { return comparer.Compare(a, b); });
+    SortBy(names, [](const QString& name) -> const QString& { return name; }, inAscendingOrder);
 }
 
 } // namespace Quillbeck::Vellix::Model::Helpers

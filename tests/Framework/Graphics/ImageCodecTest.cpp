@@ -3,6 +3,9 @@
 #include "Framework/Utils/Exceptions.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QtEndian>
 
 using namespace Quillbeck::Framework::Graphics;
 using Quillbeck::Framework::Utils::ArgumentException;
@@ -13,6 +16,26 @@ namespace {
 QImage Sample()
 {
     return TestImages::Page(QSize(64, 48), QRect(16, 8, 32, 24), QColor(240, 240, 240), QColor(20, 40, 200));
+}
+
+// A PNG whose header claims `size` over a few bytes of data.
+QByteArray PngClaiming(QSize size)
+{
+    auto chunk = [](const char* type, const QByteArray& data) {
+        QByteArray body = QByteArray(type, 4) + data;
+        QByteArray out(4, '\0');
+        qToBigEndian(quint32(data.size()), out.data());
+        QByteArray crc(4, '\0');
+        qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()))), crc.data());
+        return out + body + crc;
+    };
+    QByteArray header(13, '\0');
+    qToBigEndian(quint32(size.width()), header.data());
+    qToBigEndian(quint32(size.height()), header.data() + 4);
+    header[8] = 8; // bit depth
+    header[9] = 2; // RGB
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", QByteArray::fromHex("789c030000000001"))
+        + chunk("IEND", {});
 }
 
 struct FormatCase
@@ -87,6 +110,7 @@ TEST(ImageCodecTest, BadInputFailsClearly)
         {"zero-width png", zeroWidthPng},
         {"truncated webp", webp.left(webp.size() / 2)},
         {"webp header only", webp.left(20)},
+        {"png claiming 30000 x 30000", PngClaiming({30000, 30000})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -63,6 +63,9 @@ TEST(ImageOperationsTest, ResizeGivesUprightJpegsOfTheScaledSize)
         {"jpeg turned by exif", TestImages::JpegWithOrientation(upright, 6)},
         {"png", TestImages::Encode(upright, "png")},
         {"grey jpeg", TestImages::Encode(TestImages::Grey(upright), "jpeg")},
+        {"palette gif", TestImages::Gif(upright)},
+        {"bmp", TestImages::Encode(upright, "bmp")},
+        {"webp", TestImages::Encode(upright, "webp")},
     };
     for (const auto& [name, bytes] : inputs) {
         SCOPED_TRACE(name);
@@ -139,6 +142,26 @@ TEST(ImageOperationsTest, NightModeDimsOnlyNearWhitePixels)
     ImageOperations::ApplyNightMode(image, 200, 99, 20, 40);
     for (int i = 0; i < image.width(); ++i)
         EXPECT_EQ(QColor(image.pixel(i, 0)), QColor(cases[i].after)) << i;
+
+    // The threshold compares as a double: 200.5 lets 201 through, 255 lets nothing through.
+    struct Threshold
+    {
+        double whites;
+        QRgb before, after;
+    };
+    const Threshold thresholds[] = {
+        {200.5, qRgb(201, 201, 201), qRgb(201, 181, 161)},
+        {200.5, qRgb(201, 200, 255), qRgb(201, 200, 255)},
+        {-1, qRgb(0, 30, 50), qRgb(0, 10, 10)},
+        {255, qRgb(255, 255, 255), qRgb(255, 255, 255)},
+        {254.9, qRgb(255, 255, 255), qRgb(255, 235, 215)},
+    };
+    for (const auto& t : thresholds) {
+        QImage one(1, 1, QImage::Format_RGB32);
+        one.setPixel(0, 0, t.before);
+        ImageOperations::ApplyNightMode(one, t.whites, 0, 20, 40);
+        EXPECT_EQ(QColor(one.pixel(0, 0)), QColor(t.after)) << t.whites;
+    }
 
     // Green and blue stop at 0; alpha stays.
     QImage alpha(1, 1, QImage::Format_ARGB32);

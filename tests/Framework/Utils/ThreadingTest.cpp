@@ -144,6 +144,12 @@ TEST(AsyncMutex, TimedOutWaiterDoesNotEnter)
     };
     EXPECT_FALSE(Await(waiter()));
     EXPECT_TRUE(mutex.IsLocked());
+    // A negative time-out gives up at once instead of waiting for ever.
+    auto negative = [&]() -> QCoro::Task<bool> {
+        auto lock = co_await mutex.LockAsync(std::chrono::milliseconds(-5));
+        co_return lock.has_value();
+    };
+    EXPECT_FALSE(Await(negative()));
     held->Release();
     EXPECT_FALSE(mutex.IsLocked());
     EXPECT_TRUE(Await(waiter()));

@@ -65,6 +65,7 @@ TEST_F(ImageHelperTest, ThumbnailDimensions)
         {false, 1.4, 0, 224, 322},
         {true, 1.4, 0, 79, 114}, // 79.8 and 114.8, truncated
         {false, 2.25, 2, 742, 1057},
+        {false, -1.0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "phone " << c.phone << " ratio " << c.ratio << " size " << c.size);
