@@ -36,6 +36,8 @@ const char* const PasswordMessage = "The PDF document is protected by a password
 
 // Pages are rendered at their natural size in device-independent pixels (96 per inch).
 constexpr double PixelsPerPoint = 96.0 / 72.0;
+// 8192 x 8192: far above any screen, far below what would exhaust memory.
+constexpr double MaxRenderPixels = 8192.0 * 8192.0;
 
 QString ErrorName(QPdfDocument::Error error)
 {
@@ -142,12 +144,22 @@ QSize PdfParserDocument::RenderSize(int index, std::optional<int> targetWidth, s
     if ((targetWidth && *targetWidth <= 0) || (targetHeight && *targetHeight <= 0))
         throw ArgumentOutOfRangeException("The target size must be positive.");
     const double ratio = points.height() / points.width();
-    if (targetWidth)
-        return QSize(*targetWidth, std::max(1, int(std::lround(*targetWidth * ratio))));
-    if (targetHeight)
-        return QSize(std::max(1, int(std::lround(*targetHeight / ratio))), *targetHeight);
-    return QSize(std::max(1, int(std::lround(points.width() * PixelsPerPoint))),
-                 std::max(1, int(std::lround(points.height() * PixelsPerPoint))));
+    double width = points.width() * PixelsPerPoint;
+    double height = points.height() * PixelsPerPoint;
+    if (targetWidth) {
+        width = *targetWidth;
+        height = width * ratio;
+    } else if (targetHeight) {
+        height = *targetHeight;
+        width = height / ratio;
+    }
+    // The page size comes from the file: a poster-sized page must not ask for gigabytes.
+    if (width * height > MaxRenderPixels) {
+        const double scale = std::sqrt(MaxRenderPixels / (width * height));
+        width *= scale;
+        height *= scale;
+    }
+    return QSize(std::max(1, int(std::lround(width))), std::max(1, int(std::lround(height))));
 }
 
 QImage PdfParserDocument::RenderOnWhite(int index, std::optional<int> targetWidth, std::optional<int> targetHeight)

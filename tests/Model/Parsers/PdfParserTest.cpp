@@ -171,6 +171,21 @@ TEST_F(PdfParserDocumentTest, RendersAtTheRequestedSize)
     }
 }
 
+TEST_F(PdfParserDocumentTest, APosterSizedPageIsRenderedAtABoundedSize)
+{
+    const QString path = Path(QStringLiteral("poster.pdf"));
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(14400, 7200), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        QPainter painter(&writer);
+        painter.fillRect(QRectF(0, 0, 10, 10), Qt::black);
+    }
+    auto doc = PdfParserDocument::Open(path);
+    EXPECT_EQ(doc->RenderSize(0, std::nullopt, std::nullopt), QSize(11585, 5793));
+    EXPECT_EQ(doc->RenderSize(0, 1000, std::nullopt), QSize(1000, 500));
+}
+
 TEST_F(PdfParserDocumentTest, UnpaintedAreasAreWhiteNotBlack)
 {
     WriteRenderedPdf(Path(QStringLiteral("a.pdf")), 1);
