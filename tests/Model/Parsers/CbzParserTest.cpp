@@ -247,22 +247,26 @@ TEST_F(CbzParserTest, SolidArchivePagesFollowPageNumberOrder)
 }
 
 // Past the memory budget the pages of a solid archive go to a temporary folder of the
-// parser's own, which goes with Dispose.
+// parser's own, which goes with Dispose (7z fills it after Open, tar.gz during Open).
 TEST_F(CbzParserTest, LargeSolidArchiveSpillsPagesToATemporaryFolder)
 {
     const auto pages = ComicPages(6, 200, 300);
     ArchiveLimits limits;
     limits.SolidMemoryBudget = pages.at(0).bytes.size() * 2;
     ArchiveLimits::Set(limits);
-    auto before = QDir(QDir::tempPath()).entryList({QStringLiteral("vellix-pages-*")}, QDir::Dirs);
-    auto parser = Opened(Write(Kind::SevenZip, pages));
-    auto during = QDir(QDir::tempPath()).entryList({QStringLiteral("vellix-pages-*")}, QDir::Dirs);
-    EXPECT_EQ(during.size(), before.size() + 1);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(Page(*parser, i), pages.at(size_t(i)).bytes) << i;
-    parser->Dispose();
-    auto after = QDir(QDir::tempPath()).entryList({QStringLiteral("vellix-pages-*")}, QDir::Dirs);
-    EXPECT_EQ(after.size(), before.size());
+    const auto spillFolders = [] {
+        return QDir(QDir::tempPath()).entryList({QStringLiteral("vellix-pages-*")}, QDir::Dirs).size();
+    };
+    const auto before = spillFolders();
+    for (Kind kind : {Kind::SevenZip, Kind::TarGz}) {
+        auto parser = Opened(Write(kind, pages));
+        ASSERT_TRUE(parser->IsSolidArchive());
+        for (int i : {5, 0, 3, 1, 4, 2})
+            EXPECT_EQ(Page(*parser, i), pages.at(size_t(i)).bytes) << KindName(kind) << " page " << i;
+        EXPECT_EQ(spillFolders(), before + 1) << KindName(kind);
+        parser->Dispose();
+        EXPECT_TRUE(VellixTest::SpinUntil([&] { return spillFolders() == before; })) << KindName(kind);
+    }
 }
 
 struct LimitCase
