@@ -11,6 +11,8 @@ public:
     virtual ~IDownloadManager() = default;
     virtual void RaiseDownloadStarted(BookPtr book) = 0;
     virtual void RaiseDownloadFinished(BookPtr book) = 0;
+    // Cancels every running download of every cloud service (the library is cleared).
+    virtual void CancelAllDownloads() {}
 };
 
 } // namespace Quillbeck::Vellix::Model::Storage

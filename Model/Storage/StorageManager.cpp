@@ -3,6 +3,7 @@
 #include "Framework/Utils/ThreadHelper.h"
 #include "Model/Storage/BooksDatabase.h"
 #include "Model/Storage/DatabaseException.h"
+#include "Model/Storage/LocalDataFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -33,15 +34,13 @@ QString IdText(const QUuid& id)
     return id.toString(QUuid::WithoutBraces);
 }
 
-// Deletes the downloaded copy of a book in "downloads": a folder for an image-folder book,
-// a file otherwise. Blocking; a missing entry is not an error.
-void DeleteDownloadedCopy(const QString& downloads, const QUuid& id, bool isFolder)
+// Lambdas handed to RunOnPool are named first: g++ 12 destroys a closure temporary that
+// sits in a co_await expression twice.
+QCoro::Task<void> SaveAttempt(std::shared_ptr<const BooksDatabase> db, std::shared_ptr<const BookRow> row)
 {
-    const QString path = downloads + QLatin1Char('/') + IdText(id);
-    if (isFolder)
-        QDir(path).removeRecursively();
-    else
-        QFile::remove(path);
+    auto lock = co_await StorageManager::TakeOwnership();
+    auto work = [db, row] { db->Save(*row); };
+    co_await ThreadHelper::RunOnPool(std::move(work));
 }
 
 } // namespace
@@ -73,21 +72,22 @@ QCoro::Task<void> StorageManager::SaveBook(BookPtr book)
 {
     if (!book)
         throw Framework::Utils::ArgumentNullException("book can't be null");
-    const BooksDatabase db(DatabasePath());
-    const BookRow row = BookRow::FromBook(*book);
+    auto row = std::make_shared<const BookRow>(BookRow::FromBook(*book));
+    auto db = std::make_shared<const BooksDatabase>(DatabasePath());
+    bool saved = false;
     try {
-        auto lock = co_await TakeOwnership();
-        co_await ThreadHelper::RunOnPool([db, row] { db.Save(row); });
-        co_return;
+        co_await SaveAttempt(db, row);
+        saved = true;
     } catch (const DatabaseException& error) {
         if (error.ErrorKind == DatabaseException::Kind::NotADatabase
             || error.ErrorKind == DatabaseException::Kind::MissingTable)
             throw;
-        qCWarning(lcStorage) << "Saving book" << IdText(row.Id) << "failed, trying once more:" << error.what();
+        qCWarning(lcStorage) << "Saving book" << IdText(row->Id) << "failed, trying once more:" << error.what();
     }
+    if (saved)
+        co_return;
     co_await ThreadHelper::Sleep(kSaveRetryDelayMs);
-    auto lock = co_await TakeOwnership();
-    co_await ThreadHelper::RunOnPool([db, row] { db.Save(row); });
+    co_await SaveAttempt(db, row);
 }
 
 QCoro::Task<void> StorageManager::SaveBooks(std::vector<BookPtr> books)
@@ -99,7 +99,8 @@ QCoro::Task<void> StorageManager::SaveBooks(std::vector<BookPtr> books)
             rows.push_back(BookRow::FromBook(*book));
     const BooksDatabase db(DatabasePath());
     auto lock = co_await TakeOwnership();
-    co_await ThreadHelper::RunOnPool([db, rows = std::move(rows)] { db.SaveAll(rows); });
+    auto work = [db, rows = std::move(rows)] { db.SaveAll(rows); };
+    co_await ThreadHelper::RunOnPool(std::move(work));
 }
 
 QCoro::Task<std::vector<BookPtr>> StorageManager::LoadBooks(std::vector<BookPtr> books)
@@ -109,7 +110,8 @@ QCoro::Task<std::vector<BookPtr>> StorageManager::LoadBooks(std::vector<BookPtr>
         co_return booksToRemove;
     const BooksDatabase db(DatabasePath());
     auto lock = co_await TakeOwnership();
-    auto stored = co_await ThreadHelper::RunOnPool([db] { return db.ReadAll(); });
+    auto work = [db] { return db.ReadAll(); };
+    auto stored = co_await ThreadHelper::RunOnPool(std::move(work));
 
     QHash<QUuid, const BookRow*> byId;
     byId.reserve(static_cast<qsizetype>(stored.Rows.size()));
@@ -124,6 +126,8 @@ QCoro::Task<std::vector<BookPtr>> StorageManager::LoadBooks(std::vector<BookPtr>
             booksToRemove.push_back(stub);
             continue;
         }
+        // Kept by the database alone; the stub would otherwise write it back as 0.
+        stub->TotalBytes = row->TotalBytes;
         row->ApplyTo(*stub);
         if (!stub->IsDownloading)
             continue;
@@ -142,7 +146,8 @@ QCoro::Task<BookPtr> StorageManager::LoadBook(QUuid bookId)
 {
     const BooksDatabase db(DatabasePath());
     auto lock = co_await TakeOwnership();
-    const BookRow row = co_await ThreadHelper::RunOnPool([db, bookId] { return db.Read(bookId); });
+    auto work = [db, bookId] { return db.Read(bookId); };
+    const BookRow row = co_await ThreadHelper::RunOnPool(std::move(work));
     co_return row.ToBook();
 }
 
@@ -150,21 +155,20 @@ QCoro::Task<void> StorageManager::RemoveBookFromStorage(BookPtr book)
 {
     if (!book)
         co_return;
+    using Size = Helpers::ImageHelper::ThumbnailSize;
     const BooksDatabase db(DatabasePath());
     const QUuid id = book->Id;
-    const bool removeCopy = book->IsDownloaded || book->IsCopiedLocally;
-    const bool isFolder = book->Type == BookType::Folder;
     QStringList thumbnails;
-    const QString thumbnailsFolder = FolderIn(QStringLiteral("thumbnails")) + QLatin1Char('/');
+    const QString thumbnailsFolder = FolderIn(LocalDataFolders::_thumbnailsFolderName) + QLatin1Char('/');
     if (book->HasThumbnail)
-        thumbnails << thumbnailsFolder + IdText(id) + QStringLiteral(".jpg");
+        thumbnails << thumbnailsFolder + LocalDataFolders::GetThumbnailName(id, Size::Small);
     if (book->HasLargeThumbnail)
-        thumbnails << thumbnailsFolder + IdText(id) + QStringLiteral("-big.jpg");
+        thumbnails << thumbnailsFolder + LocalDataFolders::GetThumbnailName(id, Size::Large);
     if (book->HasWideThumbnail)
-        thumbnails << thumbnailsFolder + IdText(id) + QStringLiteral("-wide.jpg");
+        thumbnails << thumbnailsFolder + LocalDataFolders::GetThumbnailName(id, Size::Wide);
     {
         auto lock = co_await TakeOwnership();
-        co_await ThreadHelper::RunOnPool([db, id, thumbnails] {
+        auto work = [db, id, thumbnails] {
             try {
                 db.Remove(id);
             } catch (const std::exception& error) {
@@ -172,28 +176,29 @@ QCoro::Task<void> StorageManager::RemoveBookFromStorage(BookPtr book)
             }
             for (const QString& file : thumbnails)
                 QFile::remove(file);
-        });
+        };
+        co_await ThreadHelper::RunOnPool(std::move(work));
     }
-    if (!removeCopy)
-        co_return;
-    const QString downloads = FolderIn(QStringLiteral("downloads"));
-    auto lock = co_await TakeOwnership();
-    co_await ThreadHelper::RunOnPool([downloads, id, isFolder] { DeleteDownloadedCopy(downloads, id, isFolder); });
+    // RemoveDownloadedBook takes the lock itself.
+    if (book->IsDownloaded || book->IsCopiedLocally)
+        co_await RemoveDownloadedBook(book);
 }
 
 QCoro::Task<void> StorageManager::ClearAllBooks()
 {
     const BooksDatabase db(DatabasePath());
-    const QString thumbnails = FolderIn(QStringLiteral("thumbnails"));
-    const QString downloads = FolderIn(QStringLiteral("downloads"));
+    const QString thumbnails = FolderIn(LocalDataFolders::_thumbnailsFolderName);
+    const QString downloads = FolderIn(LocalDataFolders::_downloadsFolderName);
     auto lock = co_await TakeOwnership();
-    co_await ThreadHelper::RunOnPool([db] { db.RemoveAll(); });
-    co_await ThreadHelper::RunOnPool([thumbnails, downloads] {
+    auto clearTable = [db] { db.RemoveAll(); };
+    co_await ThreadHelper::RunOnPool(std::move(clearTable));
+    auto deleteFolders = [thumbnails, downloads] {
         if (!QDir(thumbnails).removeRecursively())
             qCWarning(lcStorage) << "Could not delete the thumbnails folder";
         if (!QDir(downloads).removeRecursively())
             qCWarning(lcStorage) << "Could not delete the downloads folder";
-    });
+    };
+    co_await ThreadHelper::RunOnPool(std::move(deleteFolders));
 }
 
 QCoro::Task<bool> StorageManager::LibraryExists()
@@ -201,13 +206,14 @@ QCoro::Task<bool> StorageManager::LibraryExists()
     if (QFile::exists(LocalFolderPath() + QStringLiteral("/_library.xml")))
         co_return true;
     const BooksDatabase db(DatabasePath());
-    co_return co_await ThreadHelper::RunOnPool([db] {
+    auto work = [db] {
         try {
             return db.Count() > 0;
         } catch (const std::exception&) {
             return false;
         }
-    });
+    };
+    co_return co_await ThreadHelper::RunOnPool(std::move(work));
 }
 
 } // namespace Quillbeck::Vellix::Model::Storage

@@ -1,0 +1,270 @@
+#include "Model/Library.h"
+
+#include "Framework/Utils/Exceptions.h"
+#include "Framework/Utils/ThreadHelper.h"
+#include "Model/Helpers/ImageHelper.h"
+#include "Model/Storage/StorageManager.h"
+
+#if __has_include("Model/Parsers/BookParserFactory.h") && __has_include("Model/Storage/LibraryData.h")
+#include "Model/Parsers/BookParserFactory.h"
+#define VELLIX_HAS_THUMBNAIL_SOURCES 1
+#endif
+
+#include <QFile>
+#include <QLoggingCategory>
+
+Q_DECLARE_LOGGING_CATEGORY(lcLibrary)
+
+namespace Quillbeck::Vellix::Model {
+
+using namespace Framework::Utils;
+using Helpers::ImageHelper;
+using Storage::StorageManager;
+
+// ---------------------------------------------------------------- one thumbnail
+
+QCoro::Task<void> Library::GenerateAndSaveThumbnail(BookPtr book, ThumbnailSize size)
+{
+    if (!book)
+        throw ArgumentNullException("book can't be null", "book");
+    auto timed = ThreadHelper::TimeoutAfter(GenerateAndSaveThumbnailTask(book, size), ThumbnailTimeoutMs);
+    co_await std::move(timed);
+}
+
+#ifdef VELLIX_HAS_THUMBNAIL_SOURCES
+
+namespace {
+
+// Where the book's content is read from: its own file or folder, or the copy on the device.
+QCoro::Task<QString> ContentPath(BookPtr book)
+{
+    if (book->IsRemote || book->IsCopiedLocally) {
+        if (book->IsRemote && !book->IsDownloaded && !book->IsCopiedLocally)
+            throw InvalidOperationException("Can't access non-downloaded remote file");
+        auto downloaded = StorageManager::GetDownloadedBook(book);
+        co_return co_await std::move(downloaded);
+    }
+    co_return book->FullPath;
+}
+
+QCoro::Task<QByteArray> ReadThumbnail(QUuid id, ImageHelper::ThumbnailSize size)
+{
+    auto open = StorageManager::GetBookThumbnail(id, size);
+    std::unique_ptr<QFile> file = co_await std::move(open);
+    auto work = [file = std::shared_ptr<QFile>(std::move(file))] { return file->readAll(); };
+    auto read = ThreadHelper::RunOnPool(std::move(work));
+    co_return co_await std::move(read);
+}
+
+// The new thumbnail of that size, or nothing when the image is too small for it.
+QCoro::Task<std::optional<QByteArray>> MakeThumbnail(BookPtr book, Parsers::IBookParser& parser,
+                                                     ImageHelper::ThumbnailSize size)
+{
+    if (size == ImageHelper::ThumbnailSize::Wide) {
+        if (!book->HasLargeThumbnail)
+            throw InvalidOperationException("Large thumbnail necessary to generate wide thumbnail");
+        auto readLarge = ReadThumbnail(book->Id, ImageHelper::ThumbnailSize::Large);
+        QByteArray large = co_await std::move(readLarge);
+        auto extract = ImageHelper::ExtractWideTile(std::move(large));
+        co_return co_await std::move(extract);
+    }
+    auto pathTask = ContentPath(book);
+    const QString path = co_await std::move(pathTask);
+    auto pageTask = parser.GetThumbnail(path);
+    Parsers::PageInfoPtr page = co_await std::move(pageTask);
+    QByteArray bytes = page ? page->Bytes() : QByteArray();
+    if (page)
+        page->Dispose();
+    // Checked before any conversion: nothing to convert without an image.
+    if (bytes.isEmpty())
+        throw InvalidOperationException("Could not generate thumbnail.");
+    auto convert = ImageHelper::ConvertWebpToJpg(std::move(bytes));
+    QByteArray jpeg = co_await std::move(convert);
+    auto scale = ImageHelper::GenerateThumbnail(std::move(jpeg), size);
+    co_return co_await std::move(scale);
+}
+
+} // namespace
+
+QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailSize size)
+{
+    std::unique_ptr<Parsers::IBookParser> parser = Parsers::BookParserFactory::GetParser(*book);
+    if (!parser)
+        co_return;
+    const bool has = size == ThumbnailSize::Wide    ? book->HasWideThumbnail
+                     : size == ThumbnailSize::Large ? book->HasLargeThumbnail
+                                                    : book->HasThumbnail;
+    if (has) {
+        parser->Dispose();
+        co_return;
+    }
+    std::optional<QByteArray> thumbnail;
+    try {
+        auto make = MakeThumbnail(book, *parser, size);
+        thumbnail = co_await std::move(make);
+        if (thumbnail) {
+            auto save = StorageManager::SaveBookThumbnail(book->Id, *thumbnail, size);
+            co_await std::move(save);
+        }
+    } catch (...) {
+        parser->Dispose();
+        throw;
+    }
+    parser->Dispose();
+    if (!thumbnail)
+        co_return;
+    if (size == ThumbnailSize::Small)
+        book->HasThumbnail = true;
+    else if (size == ThumbnailSize::Large)
+        book->HasLargeThumbnail = true;
+    else
+        book->HasWideThumbnail = true;
+    co_await book->Save();
+}
+
+#else
+
+QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr, ThumbnailSize)
+{
+    co_return;
+}
+
+#endif
+
+// ---------------------------------------------------------------- single book and loop
+
+QCoro::Task<void> Library::GenerateThumbnail(BookPtr book)
+{
+    try {
+        auto make = GenerateAndSaveThumbnail(book, ThumbnailSize::Small);
+        co_await std::move(make);
+    } catch (const std::exception& e) {
+        qCInfo(lcLibrary) << "No thumbnail for" << (book ? book->FullPath : QString()) << ":" << e.what();
+        co_return;
+    }
+    ThumbnailGenerated.Raise(this, ThumbnailEventArgs(book));
+}
+
+void Library::StopThumbnailsGeneration()
+{
+    std::lock_guard guard(_lockThumbnails);
+    if (_isGeneratingThumbnails)
+        _stopThumbnails = true;
+}
+
+bool Library::TakeStopRequest()
+{
+    std::lock_guard guard(_lockThumbnails);
+    return std::exchange(_stopThumbnails, false);
+}
+
+QCoro::Task<void> Library::GenerateThumbnails(ShelfPtr shelf)
+{
+    {
+        std::lock_guard guard(_lockThumbnails);
+        if (_dontGenerateThumbnails)
+            co_return;
+    }
+    if (!Shelf || !shelf)
+        co_return;
+    BeginGenerateThumbnails.Raise(this);
+    std::exception_ptr failure;
+    try {
+        auto loop = GenerateThumbnailsLoop(shelf);
+        co_await std::move(loop);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    {
+        std::lock_guard guard(_lockThumbnails);
+        _isGeneratingThumbnails = false;
+    }
+    EndGenerateThumbnails.Raise(this);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// Whether the attempt ended without failure; a failure is counted on the book.
+QCoro::Task<bool> Library::ThumbnailOfLoopBook(BookPtr book)
+{
+    bool failed = false;
+    try {
+        auto make = GenerateAndSaveThumbnail(book, ThumbnailSize::Small);
+        co_await std::move(make);
+    } catch (const std::exception& e) {
+        qCInfo(lcLibrary) << "Thumbnail of" << book->FullPath << "failed:" << e.what();
+        failed = true;
+    }
+    if (!failed) {
+        ThumbnailGenerated.Raise(this, ThumbnailEventArgs(book));
+        co_return true;
+    }
+    ++book->FailedThumbnailCount;
+    co_await book->Save();
+    co_return false;
+}
+
+namespace {
+
+struct LoopState
+{
+    std::vector<BookPtr> work;
+    size_t next = 0;
+    bool stopped = false;
+};
+
+} // namespace
+
+QCoro::Task<void> Library::GenerateThumbnailsLoop(ShelfPtr shelf)
+{
+    auto state = std::make_shared<LoopState>();
+    for (const auto& book : shelf->Books)
+        if (book && !book->HasThumbnail && book->FailedThumbnailCount < MaxFailedThumbnailCount
+            && (!book->IsRemote || book->IsDownloaded))
+            state->work.push_back(book);
+    for (const auto& child : shelf->Shelves)
+        if (child)
+            if (auto book = child->GetBackgroundBook(true, Shelf))
+                state->work.push_back(book);
+    {
+        std::lock_guard guard(_lockThumbnails);
+        _isGeneratingThumbnails = true;
+        _stopThumbnails = false;
+    }
+    // A few books at a time: each one's reading, decoding and saving overlap the others'.
+    auto worker = [](Library* self, std::shared_ptr<LoopState> s) -> QCoro::Task<void> {
+        while (!s->stopped && s->next < s->work.size()) {
+            if (self->TakeStopRequest()) {
+                s->stopped = true;
+                break;
+            }
+            BookPtr book = s->work[s->next++];
+            if (book->HasThumbnail)
+                continue;
+            try {
+                auto one = self->ThumbnailOfLoopBook(book);
+                co_await std::move(one);
+            } catch (...) {
+                s->stopped = true;
+                throw;
+            }
+        }
+    };
+    std::vector<QCoro::Task<void>> workers;
+    const size_t count = std::min<size_t>(ThumbnailsInFlight, std::max<size_t>(1, state->work.size()));
+    for (size_t i = 0; i < count; ++i)
+        workers.push_back(worker(this, state));
+    std::exception_ptr failure;
+    for (auto& task : workers) {
+        try {
+            co_await std::move(task);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+} // namespace Quillbeck::Vellix::Model
