@@ -178,12 +178,7 @@ QCoro::Task<void> AppCode::OnActivated(ProtocolActivatedEventArgs args)
     } catch (const std::exception& error) {
         qCWarning(lcApp) << "The" << scheme << "sign-in failed:" << Common::AppLog::Scrub(QString::fromUtf8(error.what()));
         if (self)
-            ThreadHelper::FireAndForget(
-                [](QString content, QString title) -> QCoro::Task<void> {
-                    co_await DialogService::Instance()->ShowAsync(content, title, QList<DialogCommand>());
-                }(Strings::Get("ManageContent_RemoteFolderFailedConnectionDesc"),
-                  Strings::Get("ManageContent_RemoteFolderFailedConnectionTitle")),
-                "sign-in failure dialog");
+            ShowSignInFailure();
     }
     if (!self || !connected)
         co_return;
@@ -197,6 +192,20 @@ QCoro::Task<void> AppCode::OnActivated(ProtocolActivatedEventArgs args)
     data.FolderType = folderType;
     NavigateGuarded(_mainPage->ContentFrame(), Pages::ManageContent, QVariant::fromValue(data));
     ActivateWindow();
+}
+
+namespace {
+QCoro::Task<void> ShowDialog(QString content, QString title)
+{
+    co_await DialogService::Instance()->ShowAsync(std::move(content), std::move(title), QList<DialogCommand>());
+}
+} // namespace
+
+void AppCode::ShowSignInFailure()
+{
+    ThreadHelper::FireAndForget(ShowDialog(Strings::Get("ManageContent_RemoteFolderFailedConnectionDesc"),
+                                           Strings::Get("ManageContent_RemoteFolderFailedConnectionTitle")),
+                                "sign-in failure dialog");
 }
 
 // ---- start-up ---------------------------------------------------------------------------
@@ -234,23 +243,28 @@ QCoro::Task<void> AppCode::RunInitializeSteps()
     auto services = _services; // the steps may outlive a replaced AppCode in tests
     QPointer<AppCode> self(this);
     co_await services->LoadSettings();
+    // Callables handed to an awaited call are named first: g++ 12 destroys a lambda
+    // temporary of a co_await expression twice.
     if (co_await services->NeedsDataMigration()) {
-        co_await ThreadHelper::DoOnUiThread([self] {
+        std::function<void()> showProgress = [self] {
             if (self)
                 self->ShowDataMigrationProgress();
-        });
+        };
+        co_await ThreadHelper::DoOnUiThread(std::move(showProgress));
     }
     co_await services->InitializeStorage();
     co_await services->InitializeBooksAndShelvesColors();
+    co_await services->RecordLaunch();
     co_await services->LoadLibrary();
     co_await services->InitializeSync();
     co_await services->MigrateVersionIfRequired();
     co_await services->ClearSearchSmartView();
-    co_await ThreadHelper::DoOnUiThread([services] {
+    std::function<void()> captureScale = [services] {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const double ratio = screen ? screen->devicePixelRatio() : 1.0;
         services->CaptureDisplayScale(ratio, int(ratio * 100 + 0.5));
-    });
+    };
+    co_await ThreadHelper::DoOnUiThread(std::move(captureScale));
     if (self)
         self->RefreshLibrary();
     co_await services->ResumeAllDownloads();

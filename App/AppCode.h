@@ -87,6 +87,7 @@ private:
 
     QCoro::Task<void> RunInitializeSteps();
     void ShowDataMigrationProgress();
+    void ShowSignInFailure();
     QCoro::Task<void> WaitForLaunch();
     Controls::MainPage* InstallMainPage(Controls::Frame* frame, bool menuVisible);
     Controls::MainPage* EnsureMainPage();

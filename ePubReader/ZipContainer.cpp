@@ -199,8 +199,14 @@ QByteArray ZipContainer::Read(qsizetype index, std::uint64_t maxBytes)
 
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> file(zip_fopen_index(_zip, zip_uint64_t(index), 0),
                                                           &zip_fclose);
-    if (!file)
-        throw FormatException("The ZIP entry '" + entryName + "' can't be opened: " + zip_strerror(_zip));
+    if (!file) {
+        const int code = zip_error_code_zip(zip_get_error(_zip));
+        const std::string message = "The ZIP entry '" + entryName + "' can't be opened: " + zip_strerror(_zip);
+        if (code == ZIP_ER_NOPASSWD || code == ZIP_ER_WRONGPASSWD || code == ZIP_ER_ENCRNOTSUPP
+            || code == ZIP_ER_COMPNOTSUPP)
+            throw NotSupportedException(message);
+        throw FormatException(message);
+    }
 
     QByteArray bytes;
     bytes.resize(qsizetype(declared));

@@ -1,6 +1,11 @@
 #include "Common/AppServices.h"
 
+#include "Common/NavigationParameters.h"
 #include "Framework/Utils/Exceptions.h"
+#include "Model/Helpers/ExtensionsHelper.h"
+#include "Model/Helpers/ImageHelper.h"
+#include "Model/Helpers/StatsManager.h"
+#include "Model/Settings.h"
 
 #include <QDesktopServices>
 #include <QFileInfo>
@@ -16,16 +21,42 @@ QCoro::Task<bool> AppServices::NeedsDataMigration() { co_return false; }
 std::function<void()> AppServices::SubscribeDataMigrationProgress(std::function<void(int)>) { return [] {}; }
 QCoro::Task<void> AppServices::InitializeStorage() { co_return; }
 QCoro::Task<void> AppServices::InitializeBooksAndShelvesColors() { co_return; }
+QCoro::Task<void> AppServices::RecordLaunch() { co_await Model::Helpers::StatsManager::AppLaunched(); }
 QCoro::Task<void> AppServices::LoadLibrary() { co_return; }
 QCoro::Task<void> AppServices::InitializeSync() { co_return; }
 QCoro::Task<void> AppServices::MigrateVersionIfRequired() { co_return; }
 QCoro::Task<void> AppServices::ClearSearchSmartView() { co_return; }
-void AppServices::CaptureDisplayScale(double, int) {}
+void AppServices::CaptureDisplayScale(double pixelsRatio, int resolutionScale)
+{
+    Model::Helpers::ImageHelper::SetPixelsRatio(pixelsRatio);
+    Model::Helpers::ImageHelper::SetResolutionScale(resolutionScale);
+}
 QCoro::Task<void> AppServices::ResumeAllDownloads() { co_return; }
 
-std::optional<bool> AppServices::AutoRefreshLibrary() { return std::nullopt; }
-void AppServices::IncrementLaunchCount() {}
-SavedContext AppServices::GetSavedContext() { return {}; }
+std::optional<bool> AppServices::AutoRefreshLibrary()
+{
+    return Model::Settings::Instance().AutoRefreshLibrary;
+}
+
+void AppServices::IncrementLaunchCount()
+{
+    ++Model::Settings::Instance().LaunchCountSinceLastReviewReminder;
+}
+
+SavedContext AppServices::GetSavedContext()
+{
+    const auto& settings = Model::Settings::Instance();
+    SavedContext saved;
+    switch (settings.Context) {
+    case Model::AppContext::Library: saved.Context = SavedContextKind::Library; break;
+    case Model::AppContext::Shelf: saved.Context = SavedContextKind::Shelf; break;
+    case Model::AppContext::Read: saved.Context = SavedContextKind::Read; break;
+    default: saved.Context = static_cast<SavedContextKind>(int(settings.Context)); break;
+    }
+    saved.ShelfId = settings.ShelfId;
+    saved.BookId = settings.BookId;
+    return saved;
+}
 
 QCoro::Task<void> AppServices::BackgroundRefresh() { co_return; }
 QCoro::Task<void> AppServices::PushAllSyncStatuses() { co_return; }
@@ -37,22 +68,29 @@ QVariant AppServices::FindShelf(const QUuid&) { return {}; }
 
 QVariant AppServices::CreateIsolatedBook(const QString& path)
 {
-    static const QStringList extensions{QStringLiteral("cbz"), QStringLiteral("cbr"), QStringLiteral("cb7"),
-                                        QStringLiteral("cbt"), QStringLiteral("zip"), QStringLiteral("rar"),
-                                        QStringLiteral("7z"),  QStringLiteral("tar"), QStringLiteral("pdf"),
-                                        QStringLiteral("epub")};
     const QFileInfo info(path);
-    if (!info.isFile())
-        throw FileNotFoundException("Not a file: " + path.toStdString());
-    if (!extensions.contains(info.suffix().toLower()))
+    if (!info.isFile() || !info.isReadable())
+        throw FileNotFoundException("Not a readable file: " + info.fileName().toStdString());
+    if (!Model::Helpers::ExtensionsHelper::IsComicBook(info.fileName()))
         throw NotSupportedException("Not a book file: " + info.fileName().toStdString());
-    return QVariant(info.absoluteFilePath());
+    return QVariant::fromValue(Model::Book::CreateIsolatedFromFile(info.absoluteFilePath()));
 }
 
 bool AppServices::IsLibraryEmpty() { return true; }
 bool AppServices::HasLastReadBooks() { return false; }
-QVariant AppServices::CreateCurrentlyReadingShelf(const QString& name) { return QVariant(name); }
-bool AppServices::IsCurrentlyReadingShelf(const QVariant&) { return false; }
+QVariant AppServices::CreateCurrentlyReadingShelf(const QString& name)
+{
+    auto shelf = std::make_shared<Model::Shelf>();
+    shelf->IsCurrentlyReadingShelf = true;
+    shelf->Name = name;
+    return QVariant::fromValue(shelf);
+}
+
+bool AppServices::IsCurrentlyReadingShelf(const QVariant& shelf)
+{
+    const Model::ShelfPtr value = ShelfParameter(shelf);
+    return value && value->IsCurrentlyReadingShelf;
+}
 
 void AppServices::LaunchUri(const QUrl& url)
 {

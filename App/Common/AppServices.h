@@ -52,6 +52,7 @@ public:
     virtual std::function<void()> SubscribeDataMigrationProgress(std::function<void(int)> handler);
     virtual QCoro::Task<void> InitializeStorage();
     virtual QCoro::Task<void> InitializeBooksAndShelvesColors();
+    virtual QCoro::Task<void> RecordLaunch();
     virtual QCoro::Task<void> LoadLibrary();
     virtual QCoro::Task<void> InitializeSync();
     virtual QCoro::Task<void> MigrateVersionIfRequired();
@@ -59,7 +60,7 @@ public:
     virtual void CaptureDisplayScale(double pixelsRatio, int resolutionScale);
     virtual QCoro::Task<void> ResumeAllDownloads();
 
-    // Settings the shell reads and writes.
+    // Settings the shell reads and writes (the Settings record by default).
     virtual std::optional<bool> AutoRefreshLibrary();
     virtual void IncrementLaunchCount();
     virtual SavedContext GetSavedContext();
@@ -73,11 +74,12 @@ public:
     // Look-ups for the first navigation; an invalid QVariant when nothing has that id.
     virtual QVariant FindBook(const QUuid& id);
     virtual QVariant FindShelf(const QUuid& id);
-    // A book opened from a file outside the library; fails when the file is no book.
+    // A book opened from a file outside the library (a Model::BookPtr); fails when the file
+    // is not a readable book file.
     virtual QVariant CreateIsolatedBook(const QString& path);
     virtual bool IsLibraryEmpty();
     virtual bool HasLastReadBooks();
-    // The virtual shelf of the books being read, newest first, named `name`.
+    // The virtual shelf of the books being read, newest first, named `name` (a Model::ShelfPtr).
     virtual QVariant CreateCurrentlyReadingShelf(const QString& name);
     virtual bool IsCurrentlyReadingShelf(const QVariant& shelf);
 

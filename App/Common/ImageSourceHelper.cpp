@@ -62,24 +62,30 @@ QCoro::Task<QImage> ImageSourceHelper::GetBitmapImageFromPage(std::shared_ptr<QI
     if (!content || !content->isOpen())
         co_return QImage();
     content->seek(0);
-    co_return co_await GetBitmapImageFromBytes(content->readAll());
+    QByteArray bytes = content->readAll();
+    QImage image = co_await GetBitmapImageFromBytes(std::move(bytes));
+    co_return image;
 }
 
 QCoro::Task<QImage> ImageSourceHelper::GetBitmapImageFromBytes(QByteArray content)
 {
+    // A named lambda: g++ 12 destroys an init-captured temporary twice inside co_await.
+    auto decode = [bytes = std::move(content)]() {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        QImage decoded = reader.read();
+        return decoded.isNull() ? decoded : decoded.convertToFormat(QImage::Format_RGB32);
+    };
+    QImage image;
     try {
-        co_return co_await ThreadHelper::RunOnPool([bytes = std::move(content)]() {
-            QBuffer buffer;
-            buffer.setData(bytes);
-            buffer.open(QIODevice::ReadOnly);
-            QImageReader reader(&buffer);
-            reader.setAutoTransform(true);
-            QImage image = reader.read();
-            return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
-        });
+        image = co_await ThreadHelper::RunOnPool(std::move(decode));
     } catch (...) {
-        co_return QImage();
+        image = QImage();
     }
+    co_return image;
 }
 
 } // namespace Quillbeck::Vellix::App::Common

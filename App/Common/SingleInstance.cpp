@@ -70,28 +70,23 @@ bool SingleInstance::Listen()
 {
     if (IsListening())
         return true;
-    auto* server = new QLocalServer(this);
-    server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!server->listen(_serverName)) {
-        if (server->serverError() != QAbstractSocket::AddressInUseError) {
-            qCWarning(lcInstance) << "Cannot listen for other starts:" << server->errorString();
-            delete server;
-            return false;
-        }
-        // Someone answers: another instance runs. Nobody answers: a crash left the socket.
+    // Qt replaces an existing socket file when it listens with access options, so ask first
+    // whether someone answers there. Nobody answering means a crash left the socket behind.
+    {
         QLocalSocket probe;
         probe.connectToServer(_serverName);
         if (probe.waitForConnected(500)) {
             probe.abort();
-            delete server;
             return false;
         }
-        QLocalServer::removeServer(_serverName);
-        if (!server->listen(_serverName)) {
-            qCWarning(lcInstance) << "Cannot listen for other starts:" << server->errorString();
-            delete server;
-            return false;
-        }
+    }
+    QLocalServer::removeServer(_serverName);
+    auto* server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(_serverName)) {
+        qCWarning(lcInstance) << "Cannot listen for other starts:" << server->errorString();
+        delete server;
+        return false;
     }
     connect(server, &QLocalServer::newConnection, this, &SingleInstance::OnNewConnection);
     _server = server;

@@ -1,5 +1,6 @@
 #include "Controls/BasePage.h"
 
+#include "Common/NavigationParameters.h"
 #include "Common/WindowManager.h"
 
 namespace Quillbeck::Vellix::App::Controls {
@@ -10,8 +11,10 @@ QString BasePage::NavigationParameterText() const
 {
     if (!_parameter.isValid())
         return {};
-    if (auto* object = _parameter.value<QObject*>())
-        return object->objectName();
+    if (const auto book = Common::BookParameter(_parameter))
+        return book->IsIsolatedFile() ? book->IsolatedFilePath() : book->FriendlyName;
+    if (const auto shelf = Common::ShelfParameter(_parameter))
+        return shelf->Name;
     return _parameter.toString();
 }
 

@@ -45,10 +45,8 @@ MainPage::MainPage(Frame* frame, bool menuVisible, Common::AppServices* services
     SetHomeButtonLabel(false);
     WindowManager::SetBlackTitleBar();
     WindowManager::ResetAppBarText();
-    _navigating = Framework::Utils::EventSubscription(
-        _frame->Navigating, [this](NavigatingCancelEventArgs& e) { MainPage_Navigating(e); });
-    _navigated = Framework::Utils::EventSubscription(
-        _frame->Navigated, [this](const NavigationEventArgs& e) { MainPage_Navigated(e); });
+    _navigating = _frame->Navigating.Add([this](NavigatingCancelEventArgs& e) { MainPage_Navigating(e); });
+    _navigated = _frame->Navigated.Add([this](const NavigationEventArgs& e) { MainPage_Navigated(e); });
     WindowManager::SetBackButtonVisibility(_frame->CanGoBack());
     SetIsPaneOpen(false);
     HighlightCurrentPage();
@@ -64,6 +62,10 @@ MainPage::MainPage(Frame* frame, bool menuVisible, Common::AppServices* services
 
 MainPage::~MainPage()
 {
+    if (_frame) {
+        _frame->Navigating.Remove(_navigating);
+        _frame->Navigated.Remove(_navigated);
+    }
     for (const auto& connection : std::as_const(_windowConnections))
         disconnect(connection);
 }

@@ -169,8 +169,9 @@ private:
     Common::AppServices* _services;
     OnScreenNotifier* _notifier;
     Common::TitleBarBehavior* _titleBarBehavior;
-    Framework::Utils::EventSubscription _navigating;
-    Framework::Utils::EventSubscription _navigated;
+    // Tokens rather than scoped subscriptions: the frame may be gone before this page.
+    Framework::Utils::Event<NavigatingCancelEventArgs&>::Token _navigating = 0;
+    Framework::Utils::Event<const NavigationEventArgs&>::Token _navigated = 0;
     QList<QMetaObject::Connection> _windowConnections;
     bool _menuVisible;
     QString _titleText;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QtGlobal>
 
+
 namespace Quillbeck::Vellix::Model::Parsers {
 
 // Bounds on what reading one book may decompress, so that a damaged archive or a
@@ -21,6 +22,18 @@ struct ArchiveLimits
     static ArchiveLimits Current();
     // For tests and for hosts with other needs; applies to parsers opened afterwards.
     static void Set(const ArchiveLimits& limits);
+};
+
+} // namespace Quillbeck::Vellix::Model::Parsers
+
+#include "Framework/Utils/Exceptions.h"
+
+namespace Quillbeck::Vellix::Model::Parsers {
+
+// A book went past one of the ArchiveLimits. A FormatException for callers; kept apart so
+// that a second reader is not tried on an archive that was read well but is too large.
+struct ArchiveLimitException : Framework::Utils::FormatException {
+    using FormatException::FormatException;
 };
 
 } // namespace Quillbeck::Vellix::Model::Parsers

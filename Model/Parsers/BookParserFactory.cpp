@@ -1,10 +1,12 @@
 #include "Model/Parsers/BookParserFactory.h"
 
+#include "Model/Book.h"
+
 #include "Model/Parsers/CbzParser.h"
 #include "Model/Parsers/FolderParser.h"
 
-// The PDF and EPUB parsers and the book record come from their own branches; each case
-// below is compiled in once its header is there.
+// The PDF and EPUB parsers come from their own branch; each case below is compiled in once
+// its header is there.
 #if __has_include("Model/Parsers/PdfParser.h")
 #include "Model/Parsers/PdfParser.h"
 #define VELLIX_HAS_PDF_PARSER 1
@@ -12,10 +14,6 @@
 #if __has_include("Model/Parsers/EPubParser.h")
 #include "Model/Parsers/EPubParser.h"
 #define VELLIX_HAS_EPUB_PARSER 1
-#endif
-#if __has_include("Model/Book.h")
-#include "Model/Book.h"
-#define VELLIX_HAS_BOOK 1
 #endif
 
 namespace Quillbeck::Vellix::Model::Parsers {
@@ -43,11 +41,9 @@ std::unique_ptr<IBookParser> BookParserFactory::GetParser(BookType type)
     }
 }
 
-#ifdef VELLIX_HAS_BOOK
 std::unique_ptr<IBookParser> BookParserFactory::GetParser(const Book& book)
 {
     return GetParser(book.Type);
 }
-#endif
 
 } // namespace Quillbeck::Vellix::Model::Parsers

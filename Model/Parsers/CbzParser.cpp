@@ -1,31 +1,422 @@
 #include "Model/Parsers/CbzParser.h"
 
 #include "Framework/Utils/Exceptions.h"
+#include "Framework/Utils/ThreadHelper.h"
+#include "Model/Helpers/ExtensionsHelper.h"
+#include "Model/Helpers/PageNumberSorter.h"
+#include "Model/Parsers/ArchiveLimits.h"
+#include "Model/Parsers/ArchiveReader.h"
 #include "Model/Parsers/ParserSupport.h"
+#include "Model/Parsers/ZipFallbackReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcCbz, "vellix.parsers.archive")
 
 namespace Quillbeck::Vellix::Model::Parsers {
 
 using namespace Quillbeck::Framework::Utils;
+using Helpers::ExtensionsHelper;
+using Helpers::PageNumberSorter;
+
+namespace {
+
+using Flag = std::shared_ptr<const std::atomic_bool>;
+
+void ThrowIfSet(const Flag& a, const Flag& b = nullptr)
+{
+    if ((a && a->load(std::memory_order_relaxed)) || (b && b->load(std::memory_order_relaxed)))
+        throw OperationCanceledException();
+}
+
+// The decompressed pages of a solid archive, in page order: in memory, or in a file of the
+// parser's own temporary folder once the memory budget is spent.
+struct SolidStore
+{
+    struct Page
+    {
+        QString name;
+        QByteArray bytes;
+        QString file;
+    };
+    std::vector<Page> pages;
+    std::unique_ptr<QTemporaryDir> spill;
+};
+
+struct OpenResult
+{
+    QStringList names;
+    QList<int> ordinals;
+    int formatCode = 0;
+    bool fallback = false;
+    std::shared_ptr<SolidStore> solid;
+};
+
+void CheckEntryCount(qint64 count, const ArchiveLimits& limits, const QString& path)
+{
+    if (count > limits.MaxEntries)
+        throw ArchiveLimitException("the archive holds more than " + std::to_string(limits.MaxEntries)
+                                    + " entries: " + path.toStdString());
+}
+
+// Page order for names listed in archive order; an entry keeps its own position, so two
+// entries of the same name stay two pages, each with its own content.
+void OrderPages(QStringList& names, QList<int>& ordinals)
+{
+    QHash<QString, QList<int>> byName;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        byName[names.at(i)].append(ordinals.at(i));
+    PageNumberSorter::Sort(names);
+    QHash<QString, qsizetype> used;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        qsizetype& next = used[names.at(i)];
+        ordinals[i] = byName.value(names.at(i)).at(next++);
+    }
+}
+
+bool IsPage(const ArchiveReader& reader)
+{
+    return reader.EntryIsFile() && ExtensionsHelper::IsImage(reader.EntryName());
+}
+
+void ListEntries(ArchiveReader& reader, bool more, const ArchiveLimits& limits, const QString& path,
+                 const Flag& cancelled, OpenResult& result)
+{
+    for (; more; more = reader.NextEntry()) {
+        ThrowIfSet(cancelled);
+        CheckEntryCount(reader.EntryIndex() + 1, limits, path);
+        if (!IsPage(reader))
+            continue;
+        if (reader.EntryIsEncrypted())
+            throw NotSupportedException("the archive is encrypted: " + path.toStdString());
+        result.names.append(reader.EntryName());
+        result.ordinals.append(reader.EntryIndex());
+    }
+    OrderPages(result.names, result.ordinals);
+}
+
+void DecompressSolid(ArchiveReader& reader, bool more, const ArchiveLimits& limits, const QString& path,
+                     const Flag& cancelled, OpenResult& result)
+{
+    auto store = std::make_shared<SolidStore>();
+    qint64 total = 0, inMemory = 0;
+    const auto countTotal = [&](qint64 bytes) {
+        total += bytes;
+        if (total > limits.MaxTotalBytes)
+            throw ArchiveLimitException("the archive decompresses to more than " + std::to_string(limits.MaxTotalBytes)
+                                        + " bytes: " + path.toStdString());
+    };
+    QStringList names;
+    QList<int> positions;
+    for (; more; more = reader.NextEntry()) {
+        ThrowIfSet(cancelled);
+        CheckEntryCount(reader.EntryIndex() + 1, limits, path);
+        if (!IsPage(reader)) {
+            // A solid archive decompresses what it skips anyway; count it, keep nothing.
+            if (reader.EntryIsFile())
+                reader.ReadEntry(limits.MaxTotalBytes, [&](const char*, qint64 n) {
+                ThrowIfSet(cancelled);
+                countTotal(n);
+            });
+            continue;
+        }
+        SolidStore::Page page;
+        page.name = reader.EntryName();
+        page.bytes = reader.ReadEntry(limits.MaxEntryBytes);
+        countTotal(page.bytes.size());
+        if (inMemory + page.bytes.size() > limits.SolidMemoryBudget) {
+            if (!store->spill) {
+                store->spill = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vellix-pages-XXXXXX"));
+                if (!store->spill->isValid())
+                    throw IOException("cannot create a temporary folder for the pages of " + path.toStdString());
+            }
+            page.file = store->spill->filePath(QString::number(store->pages.size()));
+            QFile file(page.file);
+            if (!file.open(QIODevice::WriteOnly) || file.write(page.bytes) != page.bytes.size() || !file.flush())
+                throw IOException("cannot keep the pages of " + path.toStdString() + " in "
+                                  + store->spill->path().toStdString() + ": " + file.errorString().toStdString());
+            page.bytes = QByteArray();
+        } else {
+            inMemory += page.bytes.size();
+        }
+        names.append(page.name);
+        positions.append(int(store->pages.size()));
+        store->pages.push_back(std::move(page));
+    }
+    OrderPages(names, positions);
+    std::vector<SolidStore::Page> ordered;
+    ordered.reserve(store->pages.size());
+    for (const int at : positions)
+        ordered.push_back(std::move(store->pages[size_t(at)]));
+    store->pages = std::move(ordered);
+    result.names = names;
+    result.solid = std::move(store);
+}
+
+void ListZipFallback(const QString& path, const ArchiveLimits& limits, OpenResult& result)
+{
+    ZipFallbackReader zip(path);
+    CheckEntryCount(zip.EntryCount(), limits, path);
+    for (qint64 i = 0; i < zip.EntryCount(); ++i) {
+        const QString name = zip.EntryName(i);
+        if (!name.endsWith(QLatin1Char('/')) && ExtensionsHelper::IsImage(name)) {
+            result.names.append(name);
+            result.ordinals.append(int(i));
+        }
+    }
+    OrderPages(result.names, result.ordinals);
+    result.fallback = true;
+}
+
+// Runs `primary` on the archive reader; a ZIP (or a file it does not recognise at all) that
+// it cannot read goes to the second ZIP reader. Other formats keep the archive reader's own
+// error, which says more than "not a ZIP file" would.
+template <typename Primary, typename Fallback>
+auto WithZipFallback(const QString& path, Primary primary, Fallback fallback)
+{
+    std::unique_ptr<ArchiveReader> reader;
+    try {
+        reader = std::make_unique<ArchiveReader>(path);
+        return primary(*reader);
+    } catch (const ArchiveLimitException&) {
+        throw;
+    } catch (const NotSupportedException&) {
+        throw;
+    } catch (const FormatException& e) {
+        if (reader && reader->FormatCode() != 0 && !reader->IsZip())
+            throw;
+        reader.reset();
+        qCInfo(lcCbz) << "archive reader refused" << path << "(" << e.what() << "), trying the ZIP reader";
+        try {
+            return fallback();
+        } catch (const FormatException& zipError) {
+            throw FormatException(std::string(zipError.what()) + " (" + e.what() + ")");
+        }
+    }
+}
+
+OpenResult OpenArchive(const QString& path, const ArchiveLimits& limits, const Flag& cancelled)
+{
+    return WithZipFallback(
+        path,
+        [&](ArchiveReader& reader) {
+            OpenResult result;
+            const bool more = reader.NextEntry();
+            result.formatCode = reader.FormatCode();
+            if (reader.IsSolid())
+                DecompressSolid(reader, more, limits, path, cancelled, result);
+            else
+                ListEntries(reader, more, limits, path, cancelled, result);
+            return result;
+        },
+        [&] {
+            OpenResult result;
+            ListZipFallback(path, limits, result);
+            return result;
+        });
+}
+
+[[noreturn]] void ThrowEntryGone(const QString& name, const QString& path)
+{
+    throw FileNotFoundException("the page \"" + name.toStdString() + "\" is no longer in " + path.toStdString());
+}
+
+QByteArray ReadArchivePage(const QString& path, int formatCode, int ordinal, const QString& name, qint64 maxBytes,
+                           const Flag& cancelled, const Flag& disposed)
+{
+    {
+        ArchiveReader reader(path, formatCode);
+        while (reader.NextEntry()) {
+            ThrowIfSet(cancelled, disposed);
+            if (reader.EntryIndex() == ordinal) {
+                if (reader.EntryName() == name && reader.EntryIsFile())
+                    return reader.ReadEntry(maxBytes);
+                break;
+            }
+        }
+    }
+    // The file changed since Open: the first entry of that name, if there still is one.
+    ArchiveReader reader(path, formatCode);
+    while (reader.NextEntry()) {
+        ThrowIfSet(cancelled, disposed);
+        if (reader.EntryName() == name && reader.EntryIsFile())
+            return reader.ReadEntry(maxBytes);
+    }
+    ThrowEntryGone(name, path);
+}
+
+QByteArray ReadZipPage(const QString& path, int ordinal, const QString& name, qint64 maxBytes)
+{
+    ZipFallbackReader zip(path);
+    qint64 index = ordinal;
+    if (index >= zip.EntryCount() || zip.EntryName(index) != name)
+        index = zip.FindEntry(name);
+    if (index < 0)
+        ThrowEntryGone(name, path);
+    return zip.ReadEntry(index, maxBytes);
+}
+
+std::optional<QByteArray> ReadThumbnail(const QString& path, const ArchiveLimits& limits, const Flag& disposed)
+{
+    return WithZipFallback(
+        path,
+        [&](ArchiveReader& reader) -> std::optional<QByteArray> {
+            bool more = reader.NextEntry();
+            const int formatCode = reader.FormatCode();
+            if (reader.IsSolid()) {
+                // Stream order: decompression stops at the first image.
+                qint64 total = 0;
+                for (; more; more = reader.NextEntry()) {
+                    ThrowIfSet(disposed);
+                    CheckEntryCount(reader.EntryIndex() + 1, limits, path);
+                    if (IsPage(reader))
+                        return reader.ReadEntry(limits.MaxEntryBytes);
+                    if (reader.EntryIsFile())
+                        reader.ReadEntry(limits.MaxTotalBytes, [&](const char*, qint64 n) {
+                        if ((total += n) > limits.MaxTotalBytes)
+                            throw ArchiveLimitException("the archive decompresses to more than "
+                                                        + std::to_string(limits.MaxTotalBytes) + " bytes");
+                    });
+                }
+                return std::nullopt;
+            }
+            // Plain name order (the cheapest scan: headers only), then that one entry.
+            std::optional<QString> best;
+            int bestOrdinal = -1;
+            for (; more; more = reader.NextEntry()) {
+                ThrowIfSet(disposed);
+                CheckEntryCount(reader.EntryIndex() + 1, limits, path);
+                if (IsPage(reader) && (!best || QString::localeAwareCompare(reader.EntryName(), *best) < 0)) {
+                    best = reader.EntryName();
+                    bestOrdinal = reader.EntryIndex();
+                }
+            }
+            if (!best)
+                return std::nullopt;
+            return ReadArchivePage(path, formatCode, bestOrdinal, *best, limits.MaxEntryBytes, nullptr, disposed);
+        },
+        [&]() -> std::optional<QByteArray> {
+            ZipFallbackReader zip(path);
+            CheckEntryCount(zip.EntryCount(), limits, path);
+            for (qint64 i = 0; i < zip.EntryCount(); ++i) {
+                const QString name = zip.EntryName(i);
+                if (!name.endsWith(QLatin1Char('/')) && ExtensionsHelper::IsImage(name))
+                    return zip.ReadEntry(i, limits.MaxEntryBytes);
+            }
+            return std::nullopt;
+        });
+}
+
+} // namespace
 
 struct CbzParser::State
 {
     ParserLifetime lifetime;
+    QString archive;
     QStringList pages;
-    bool isSolid = false;
-    bool fallback = false;
+    QList<int> ordinals;
+    int formatCode = 0;
+    bool useFallbackLibrary = false;
+    bool isSolidArchive = false;
+    bool opened = false;
+    std::shared_ptr<SolidStore> solid;
 };
+
+namespace {
+
+QCoro::Task<void> OpenAsync(std::shared_ptr<CbzParser::State> state, QString path)
+{
+    state->lifetime.ThrowIfDisposed("Open");
+    if (state->opened)
+        throw InvalidOperationException("Open called twice on one parser");
+    state->opened = true;
+    state->archive = path;
+    const ArchiveLimits limits = ArchiveLimits::Current();
+    Flag disposed = state->lifetime.DisposedFlag();
+    auto work = [path, limits, disposed] { return OpenArchive(path, limits, disposed); };
+    OpenResult result = co_await ThreadHelper::RunOnPool(std::move(work));
+    state->lifetime.ThrowIfCancelled();
+    state->pages = std::move(result.names);
+    state->ordinals = std::move(result.ordinals);
+    state->formatCode = result.formatCode;
+    state->useFallbackLibrary = result.fallback;
+    state->isSolidArchive = result.solid != nullptr;
+    state->solid = std::move(result.solid);
+}
+
+QCoro::Task<PageInfoPtr> GetPageAsync(std::shared_ptr<CbzParser::State> state, PageRequest request)
+{
+    state->lifetime.ThrowIfDisposed("GetPage");
+    state->lifetime.ThrowIfCancelled(&request);
+    if (request.Index < 0 || request.Index >= state->pages.size())
+        throw ArgumentOutOfRangeException("page index " + std::to_string(request.Index) + " is outside the "
+                                              + std::to_string(state->pages.size()) + " pages of the archive",
+                                          "pageRequest");
+    const qsizetype index = request.Index;
+    if (state->solid) {
+        const SolidStore::Page& page = state->solid->pages.at(size_t(index));
+        if (page.file.isEmpty())
+            co_return std::make_unique<PageInfo>(page.bytes);
+        const QString file = page.file;
+        std::shared_ptr<SolidStore> keep = state->solid;
+        auto work = [file, keep] {
+            return ParserSupport::ReadFile(file, ArchiveLimits::Current().MaxEntryBytes);
+        };
+        QByteArray bytes = co_await ThreadHelper::RunOnPool(std::move(work));
+        state->lifetime.ThrowIfCancelled(&request);
+        co_return std::make_unique<PageInfo>(bytes);
+    }
+    const QString path = state->archive;
+    const QString name = state->pages.at(index);
+    const int ordinal = state->ordinals.at(index);
+    const int formatCode = state->formatCode;
+    const bool fallback = state->useFallbackLibrary;
+    const qint64 maxBytes = ArchiveLimits::Current().MaxEntryBytes;
+    Flag cancelled = request.CancellationFlag();
+    Flag disposed = state->lifetime.DisposedFlag();
+    auto work = [=] {
+        if (fallback)
+            return ReadZipPage(path, ordinal, name, maxBytes);
+        return ReadArchivePage(path, formatCode, ordinal, name, maxBytes, cancelled, disposed);
+    };
+    QByteArray bytes = co_await ThreadHelper::RunOnPool(std::move(work));
+    state->lifetime.ThrowIfCancelled(&request);
+    co_return std::make_unique<PageInfo>(bytes);
+}
+
+QCoro::Task<PageInfoPtr> GetThumbnailAsync(std::shared_ptr<CbzParser::State> state, QString path)
+{
+    state->lifetime.ThrowIfDisposed("GetThumbnail");
+    state->archive = path;
+    const ArchiveLimits limits = ArchiveLimits::Current();
+    Flag disposed = state->lifetime.DisposedFlag();
+    auto work = [path, limits, disposed] { return ReadThumbnail(path, limits, disposed); };
+    std::optional<QByteArray> bytes = co_await ThreadHelper::RunOnPool(std::move(work));
+    state->lifetime.ThrowIfCancelled();
+    if (!bytes)
+        co_return PageInfoPtr();
+    co_return std::make_unique<PageInfo>(*bytes);
+}
+
+} // namespace
 
 CbzParser::CbzParser() : _state(std::make_shared<State>()) {}
 
 CbzParser::~CbzParser()
 {
-    _state->lifetime.MarkDisposed();
+    Dispose();
 }
 
-QCoro::Task<void> CbzParser::Open(QString)
+QCoro::Task<void> CbzParser::Open(QString path)
 {
-    throw NotSupportedException("archive reading is not available yet");
-    co_return;
+    return OpenAsync(_state, std::move(path));
 }
 
 int CbzParser::GetPageCount() const
@@ -33,32 +424,35 @@ int CbzParser::GetPageCount() const
     return int(_state->pages.size());
 }
 
-QCoro::Task<PageInfoPtr> CbzParser::GetPage(PageRequest)
+QCoro::Task<PageInfoPtr> CbzParser::GetPage(PageRequest pageRequest)
 {
-    throw NotSupportedException("archive reading is not available yet");
-    co_return PageInfoPtr();
+    return GetPageAsync(_state, std::move(pageRequest));
 }
 
-QCoro::Task<PageInfoPtr> CbzParser::GetThumbnail(QString)
+QCoro::Task<PageInfoPtr> CbzParser::GetThumbnail(QString path)
 {
-    throw NotSupportedException("archive reading is not available yet");
-    co_return PageInfoPtr();
+    return GetThumbnailAsync(_state, std::move(path));
 }
 
 void CbzParser::Dispose()
 {
     _state->lifetime.MarkDisposed();
+    _state->archive.clear();
     _state->pages.clear();
+    _state->ordinals.clear();
+    // Frees the solid pages and removes their temporary folder, unless a running request
+    // still reads one of them (it holds the store until it is done).
+    _state->solid.reset();
 }
 
 bool CbzParser::IsSolidArchive() const
 {
-    return _state->isSolid;
+    return _state->isSolidArchive;
 }
 
 bool CbzParser::UsesFallbackLibrary() const
 {
-    return _state->fallback;
+    return _state->useFallbackLibrary;
 }
 
 QStringList CbzParser::PageNames() const

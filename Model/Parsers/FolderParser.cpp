@@ -55,11 +55,12 @@ QCoro::Task<void> OpenAsync(std::shared_ptr<FolderParser::State> state, QString 
         throw InvalidOperationException("Open called twice on one parser");
     state->opened = true;
     state->folder = path;
-    QStringList pages = co_await ThreadHelper::RunOnPool([path] {
+    auto work = [path] {
         QStringList images = ListImages(path);
         PageNumberSorter::Sort(images);
         return images;
-    });
+    };
+    QStringList pages = co_await ThreadHelper::RunOnPool(std::move(work));
     state->lifetime.ThrowIfCancelled();
     state->pages = std::move(pages);
 }
@@ -74,7 +75,8 @@ QCoro::Task<PageInfoPtr> GetPageAsync(std::shared_ptr<FolderParser::State> state
                                           "pageRequest");
     const QString file = state->pages.at(request.Index);
     const qint64 maxBytes = ArchiveLimits::Current().MaxEntryBytes;
-    QByteArray bytes = co_await ThreadHelper::RunOnPool([file, maxBytes] { return ParserSupport::ReadFile(file, maxBytes); });
+    auto work = [file, maxBytes] { return ParserSupport::ReadFile(file, maxBytes); };
+    QByteArray bytes = co_await ThreadHelper::RunOnPool(std::move(work));
     state->lifetime.ThrowIfCancelled(&request);
     co_return std::make_unique<PageInfo>(bytes);
 }
@@ -84,12 +86,13 @@ QCoro::Task<PageInfoPtr> GetThumbnailAsync(std::shared_ptr<FolderParser::State> 
     state->lifetime.ThrowIfDisposed("GetThumbnail");
     state->folder = path;
     const qint64 maxBytes = ArchiveLimits::Current().MaxEntryBytes;
-    std::optional<QByteArray> bytes = co_await ThreadHelper::RunOnPool([path, maxBytes]() -> std::optional<QByteArray> {
+    auto work = [path, maxBytes]() -> std::optional<QByteArray> {
         const QStringList images = ListImages(path);
         if (images.isEmpty())
             return std::nullopt;
         return ParserSupport::ReadFile(images.first(), maxBytes);
-    });
+    };
+    std::optional<QByteArray> bytes = co_await ThreadHelper::RunOnPool(std::move(work));
     state->lifetime.ThrowIfCancelled();
     if (!bytes)
         co_return PageInfoPtr();

@@ -5,6 +5,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <string>
 
 namespace Quillbeck::Vellix::Model::Parsers {
@@ -32,7 +33,7 @@ QByteArray ParserSupport::ReadFile(const QString& path, qint64 maxBytes)
     if (size > maxBytes)
         throw FormatException("the image file is larger than " + std::to_string(maxBytes) + " bytes: "
                               + path.toStdString());
-    QByteArray bytes = file.read(maxBytes + 1);
+    QByteArray bytes = file.read(std::min(maxBytes, size) + 1);
     if (bytes.isNull() && file.error() != QFileDevice::NoError)
         FileErrors::Throw(file, QStringLiteral("cannot read the page"));
     if (bytes.size() > maxBytes)

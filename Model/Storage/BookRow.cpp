@@ -1,5 +1,7 @@
 #include "Model/Storage/BookRow.h"
 
+#include <type_traits>
+
 namespace Quillbeck::Vellix::Model::Storage {
 
 BookRow BookRow::FromBook(const Book& book)
@@ -51,42 +53,59 @@ BookPtr BookRow::ToBook() const
     return book;
 }
 
-void BookRow::ApplyTo(Book& book) const
+template <typename Row>
+void BookRow::Apply(Row&& row, Book& book)
 {
-    book.Id = Id;
-    book.Type = Type;
-    book.FullPath = FullPath;
-    book.FileName = FileName;
-    book.FriendlyName = FriendlyName;
-    book.CurrentPage = CurrentPage;
-    book.PageCount = PageCount;
-    book.FolderId = FolderId;
-    book.HasThumbnail = HasThumbnail;
-    book.HasLargeThumbnail = HasLargeThumbnail;
-    book.HasWideThumbnail = HasWideThumbnail;
-    book.DateCreate = DateCreate;
-    book.DateLastRead = DateLastRead;
-    book.IsManga = IsManga;
-    book.IsMangaSet = IsMangaSet;
-    book._status = Status;
-    book.ScrollOffsetX = ScrollOffsetX;
-    book.ScrollOffsetY = ScrollOffsetY;
-    book.FailedThumbnailCount = FailedThumbnailCount;
-    book.IsPortrait = IsPortrait;
-    book.IsRemote = IsRemote;
-    book.IsDownloading = IsDownloading;
-    book.IsDownloaded = IsDownloaded;
-    book.FolderType = FolderType;
-    book.IsCopiedLocally = IsCopiedLocally;
-    book.IsFavorite = IsFavorite;
-    book.IsHidden = IsHidden;
-    book.IsAvailableInKidsCorner = IsAvailableInKidsCorner;
-    book.SyncSize = SyncSize;
-    book.LocalSaveDate = LocalSaveDate;
-    book.Color = Color;
+    auto take = [](auto& field) -> decltype(auto) {
+        if constexpr (std::is_const_v<std::remove_reference_t<Row>>)
+            return static_cast<const std::remove_reference_t<decltype(field)>&>(field);
+        else
+            return std::move(field);
+    };
+    book.Id = row.Id;
+    book.Type = row.Type;
+    book.FullPath = take(row.FullPath);
+    book.FileName = take(row.FileName);
+    book.FriendlyName = take(row.FriendlyName);
+    book.CurrentPage = row.CurrentPage;
+    book.PageCount = row.PageCount;
+    book.FolderId = row.FolderId;
+    book.HasThumbnail = row.HasThumbnail;
+    book.HasLargeThumbnail = row.HasLargeThumbnail;
+    book.HasWideThumbnail = row.HasWideThumbnail;
+    book.DateCreate = take(row.DateCreate);
+    book.DateLastRead = take(row.DateLastRead);
+    book.IsManga = row.IsManga;
+    book.IsMangaSet = row.IsMangaSet;
+    book._status = row.Status;
+    book.ScrollOffsetX = row.ScrollOffsetX;
+    book.ScrollOffsetY = row.ScrollOffsetY;
+    book.FailedThumbnailCount = row.FailedThumbnailCount;
+    book.IsPortrait = row.IsPortrait;
+    book.IsRemote = row.IsRemote;
+    book.IsDownloading = row.IsDownloading;
+    book.IsDownloaded = row.IsDownloaded;
+    book.FolderType = row.FolderType;
+    book.IsCopiedLocally = row.IsCopiedLocally;
+    book.IsFavorite = row.IsFavorite;
+    book.IsHidden = row.IsHidden;
+    book.IsAvailableInKidsCorner = row.IsAvailableInKidsCorner;
+    book.SyncSize = row.SyncSize;
+    book.LocalSaveDate = take(row.LocalSaveDate);
+    book.Color = take(row.Color);
     // As Book::SetFields: the receiving book stores the status the row's book reports.
     if (!book._status)
         book._status = book.Status();
+}
+
+void BookRow::ApplyTo(Book& book) const&
+{
+    Apply(*this, book);
+}
+
+void BookRow::ApplyTo(Book& book) &&
+{
+    Apply(std::move(*this), book);
 }
 
 } // namespace Quillbeck::Vellix::Model::Storage

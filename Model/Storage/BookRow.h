@@ -54,7 +54,13 @@ struct BookRow
     BookPtr ToBook() const;
     // Copies the values into `book` as Book::SetFields does (not IsIsolatedFile, TotalBytes);
     // a NULL status stores the one the values give.
-    void ApplyTo(Book& book) const;
+    void ApplyTo(Book& book) const&;
+    // The same, handing the texts and dates over instead of sharing them.
+    void ApplyTo(Book& book) &&;
+
+private:
+    template <typename Row>
+    static void Apply(Row&& row, Book& book);
 };
 
 } // namespace Quillbeck::Vellix::Model::Storage

@@ -13,7 +13,9 @@ QDateTime DateTicks::ToDateTime(int64_t ticks)
     int64_t ms = sinceEpoch / TicksPerMillisecond;
     if (sinceEpoch % TicksPerMillisecond < 0)
         --ms;
-    return QDateTime::fromMSecsSinceEpoch(ms).toLocalTime();
+    // In UTC: a local-time date costs a time-zone look-up per value, which doubles the
+    // time to load a library. Readers that show a date convert it with toLocalTime().
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
 } // namespace Quillbeck::Vellix::Model::Storage

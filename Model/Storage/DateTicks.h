@@ -17,7 +17,7 @@ public:
     static constexpr int64_t UnixEpochTicks = 621355968000000000LL;
 
     static int64_t FromDateTime(const QDateTime& value);
-    // The instant, in local time.
+    // The instant, as a UTC date and time.
     static QDateTime ToDateTime(int64_t ticks);
 };
 

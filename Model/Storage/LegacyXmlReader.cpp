@@ -3,9 +3,9 @@
 #include "Model/Storage/XmlCursor.h"
 #include "Model/Storage/XmlValueForms.h"
 
-#include <QBuffer>
-#include <QSet>
 #include <QXmlStreamReader>
+
+#include <vector>
 
 namespace Quillbeck::Vellix::Model::Storage {
 
@@ -20,34 +20,46 @@ class Seen
 public:
     bool First(QStringView name)
     {
-        const QString key = name.toString();
-        if (_names.contains(key))
-            return false;
-        _names.insert(key);
+        for (const QString& seen : _names)
+            if (seen == name)
+                return false;
+        _names.push_back(name.toString());
         return true;
     }
 
 private:
-    QSet<QString> _names;
+    std::vector<QString> _names;
 };
 
-bool Bool(XmlCursor& c, const QString& text)
+bool Bool(XmlCursor& c, QStringView text)
 {
     return c.Parse([&] { return XmlValueForms::ParseBool(text); });
 }
-int32_t Int(XmlCursor& c, const QString& text)
+int32_t Int(XmlCursor& c, QStringView text)
 {
     return c.Parse([&] { return XmlValueForms::ParseInt32(text); });
 }
-QUuid Guid(XmlCursor& c, const QString& text)
+QUuid Guid(XmlCursor& c, QStringView text)
 {
     return c.Parse([&] { return XmlValueForms::ParseGuid(text); });
 }
 
 // Member values read from an element's content.
-bool ReadBool(XmlCursor& c) { return Bool(c, c.Text()); }
-int32_t ReadInt(XmlCursor& c) { return Int(c, c.Text()); }
-QUuid ReadGuid(XmlCursor& c) { return Guid(c, c.Text()); }
+bool ReadBool(XmlCursor& c)
+{
+    const QString text = c.Text();
+    return Bool(c, text);
+}
+int32_t ReadInt(XmlCursor& c)
+{
+    const QString text = c.Text();
+    return Int(c, text);
+}
+QUuid ReadGuid(XmlCursor& c)
+{
+    const QString text = c.Text();
+    return Guid(c, text);
+}
 double ReadDouble(XmlCursor& c)
 {
     const QString text = c.Text();
@@ -142,14 +154,16 @@ Folder LegacyXmlReader::ReadFolder(XmlCursor& c)
 {
     c.CheckType(u"Folder");
     Folder folder;
-    if (c.HasAttribute(u"Id"))
-        folder.Id = Guid(c, c.Attribute(u"Id"));
-    if (c.HasAttribute(u"FullPath"))
-        folder.FullPath = c.Attribute(u"FullPath");
-    if (c.HasAttribute(u"FriendlyPath"))
-        folder.FriendlyPath = c.Attribute(u"FriendlyPath");
-    if (c.HasAttribute(u"FolderType"))
-        folder.FolderType = AttributeEnum<FolderType>(c, c.Attribute(u"FolderType"), TryParseFolderType, "FolderType");
+    c.ForEachAttribute([&](QStringView name, QStringView value) {
+        if (name == u"Id")
+            folder.Id = Guid(c, value);
+        else if (name == u"FullPath")
+            folder.FullPath = value.toString();
+        else if (name == u"FriendlyPath")
+            folder.FriendlyPath = value.toString();
+        else if (name == u"FolderType")
+            folder.FolderType = AttributeEnum<FolderType>(c, value.toString(), TryParseFolderType, "FolderType");
+    });
     c.Skip();
     return folder;
 }
@@ -158,16 +172,18 @@ ShelfPtr LegacyXmlReader::ReadShelf(XmlCursor& c)
 {
     c.CheckType(u"Shelf");
     auto shelf = std::make_shared<Shelf>();
-    if (c.HasAttribute(u"Id"))
-        shelf->Id = Guid(c, c.Attribute(u"Id"));
-    if (c.HasAttribute(u"Name"))
-        shelf->Name = c.Attribute(u"Name");
-    if (c.HasAttribute(u"BackgroundSourceId"))
-        shelf->BackgroundSourceId = Guid(c, c.Attribute(u"BackgroundSourceId"));
-    if (c.HasAttribute(u"Color"))
-        shelf->Color = c.Attribute(u"Color");
-    if (c.HasAttribute(u"IsCurrentlyReadingShelf"))
-        shelf->IsCurrentlyReadingShelf = Bool(c, c.Attribute(u"IsCurrentlyReadingShelf"));
+    c.ForEachAttribute([&](QStringView name, QStringView value) {
+        if (name == u"Id")
+            shelf->Id = Guid(c, value);
+        else if (name == u"Name")
+            shelf->Name = value.toString();
+        else if (name == u"BackgroundSourceId")
+            shelf->BackgroundSourceId = Guid(c, value);
+        else if (name == u"Color")
+            shelf->Color = value.toString();
+        else if (name == u"IsCurrentlyReadingShelf")
+            shelf->IsCurrentlyReadingShelf = Bool(c, value);
+    });
     while (c.NextChild()) {
         const QStringView name = c.Name();
         if (name == u"Shelves")
@@ -202,8 +218,10 @@ BookPtr LegacyXmlReader::ReadBookElement(XmlCursor& c)
 {
     c.CheckType(u"Book");
     auto book = std::make_shared<Book>();
-    if (c.HasAttribute(u"Id"))
-        book->Id = Guid(c, c.Attribute(u"Id"));
+    c.ForEachAttribute([&](QStringView name, QStringView value) {
+        if (name == u"Id")
+            book->Id = Guid(c, value);
+    });
     Seen seen;
     while (c.NextChild()) {
         const QStringView name = c.Name();

@@ -44,6 +44,15 @@ void DeleteDownloadedCopy(const QString& downloads, const QUuid& id, bool isFold
         QFile::remove(path);
 }
 
+// Lambdas handed to RunOnPool are named first: g++ 12 destroys a closure temporary that
+// sits in a co_await expression twice.
+QCoro::Task<void> SaveAttempt(std::shared_ptr<const BooksDatabase> db, std::shared_ptr<const BookRow> row)
+{
+    auto lock = co_await StorageManager::TakeOwnership();
+    auto work = [db, row] { db->Save(*row); };
+    co_await ThreadHelper::RunOnPool(std::move(work));
+}
+
 } // namespace
 
 AsyncMutex& StorageManager::StorageLock()
@@ -73,21 +82,22 @@ QCoro::Task<void> StorageManager::SaveBook(BookPtr book)
 {
     if (!book)
         throw Framework::Utils::ArgumentNullException("book can't be null");
-    const BooksDatabase db(DatabasePath());
-    const BookRow row = BookRow::FromBook(*book);
+    auto row = std::make_shared<const BookRow>(BookRow::FromBook(*book));
+    auto db = std::make_shared<const BooksDatabase>(DatabasePath());
+    bool saved = false;
     try {
-        auto lock = co_await TakeOwnership();
-        co_await ThreadHelper::RunOnPool([db, row] { db.Save(row); });
-        co_return;
+        co_await SaveAttempt(db, row);
+        saved = true;
     } catch (const DatabaseException& error) {
         if (error.ErrorKind == DatabaseException::Kind::NotADatabase
             || error.ErrorKind == DatabaseException::Kind::MissingTable)
             throw;
-        qCWarning(lcStorage) << "Saving book" << IdText(row.Id) << "failed, trying once more:" << error.what();
+        qCWarning(lcStorage) << "Saving book" << IdText(row->Id) << "failed, trying once more:" << error.what();
     }
+    if (saved)
+        co_return;
     co_await ThreadHelper::Sleep(kSaveRetryDelayMs);
-    auto lock = co_await TakeOwnership();
-    co_await ThreadHelper::RunOnPool([db, row] { db.Save(row); });
+    co_await SaveAttempt(db, row);
 }
 
 QCoro::Task<void> StorageManager::SaveBooks(std::vector<BookPtr> books)
@@ -99,7 +109,8 @@ QCoro::Task<void> StorageManager::SaveBooks(std::vector<BookPtr> books)
             rows.push_back(BookRow::FromBook(*book));
     const BooksDatabase db(DatabasePath());
     auto lock = co_await TakeOwnership();
-    co_await ThreadHelper::RunOnPool([db, rows = std::move(rows)] { db.SaveAll(rows); });
+    auto work = [db, rows = std::move(rows)] { db.SaveAll(rows); };
+    co_await ThreadHelper::RunOnPool(std::move(work));
 }
 
 QCoro::Task<std::vector<BookPtr>> StorageManager::LoadBooks(std::vector<BookPtr> books)
@@ -109,7 +120,8 @@ QCoro::Task<std::vector<BookPtr>> StorageManager::LoadBooks(std::vector<BookPtr>
         co_return booksToRemove;
     const BooksDatabase db(DatabasePath());
     auto lock = co_await TakeOwnership();
-    auto stored = co_await ThreadHelper::RunOnPool([db] { return db.ReadAll(); });
+    auto work = [db] { return db.ReadAll(); };
+    auto stored = co_await ThreadHelper::RunOnPool(std::move(work));
 
     QHash<QUuid, const BookRow*> byId;
     byId.reserve(static_cast<qsizetype>(stored.Rows.size()));
@@ -124,6 +136,8 @@ QCoro::Task<std::vector<BookPtr>> StorageManager::LoadBooks(std::vector<BookPtr>
             booksToRemove.push_back(stub);
             continue;
         }
+        // Kept by the database alone; the stub would otherwise write it back as 0.
+        stub->TotalBytes = row->TotalBytes;
         row->ApplyTo(*stub);
         if (!stub->IsDownloading)
             continue;
@@ -142,7 +156,8 @@ QCoro::Task<BookPtr> StorageManager::LoadBook(QUuid bookId)
 {
     const BooksDatabase db(DatabasePath());
     auto lock = co_await TakeOwnership();
-    const BookRow row = co_await ThreadHelper::RunOnPool([db, bookId] { return db.Read(bookId); });
+    auto work = [db, bookId] { return db.Read(bookId); };
+    const BookRow row = co_await ThreadHelper::RunOnPool(std::move(work));
     co_return row.ToBook();
 }
 
@@ -164,7 +179,7 @@ QCoro::Task<void> StorageManager::RemoveBookFromStorage(BookPtr book)
         thumbnails << thumbnailsFolder + IdText(id) + QStringLiteral("-wide.jpg");
     {
         auto lock = co_await TakeOwnership();
-        co_await ThreadHelper::RunOnPool([db, id, thumbnails] {
+        auto work = [db, id, thumbnails] {
             try {
                 db.Remove(id);
             } catch (const std::exception& error) {
@@ -172,13 +187,15 @@ QCoro::Task<void> StorageManager::RemoveBookFromStorage(BookPtr book)
             }
             for (const QString& file : thumbnails)
                 QFile::remove(file);
-        });
+        };
+        co_await ThreadHelper::RunOnPool(std::move(work));
     }
     if (!removeCopy)
         co_return;
     const QString downloads = FolderIn(QStringLiteral("downloads"));
     auto lock = co_await TakeOwnership();
-    co_await ThreadHelper::RunOnPool([downloads, id, isFolder] { DeleteDownloadedCopy(downloads, id, isFolder); });
+    auto work = [downloads, id, isFolder] { DeleteDownloadedCopy(downloads, id, isFolder); };
+    co_await ThreadHelper::RunOnPool(std::move(work));
 }
 
 QCoro::Task<void> StorageManager::ClearAllBooks()
@@ -187,13 +204,15 @@ QCoro::Task<void> StorageManager::ClearAllBooks()
     const QString thumbnails = FolderIn(QStringLiteral("thumbnails"));
     const QString downloads = FolderIn(QStringLiteral("downloads"));
     auto lock = co_await TakeOwnership();
-    co_await ThreadHelper::RunOnPool([db] { db.RemoveAll(); });
-    co_await ThreadHelper::RunOnPool([thumbnails, downloads] {
+    auto clearTable = [db] { db.RemoveAll(); };
+    co_await ThreadHelper::RunOnPool(std::move(clearTable));
+    auto deleteFolders = [thumbnails, downloads] {
         if (!QDir(thumbnails).removeRecursively())
             qCWarning(lcStorage) << "Could not delete the thumbnails folder";
         if (!QDir(downloads).removeRecursively())
             qCWarning(lcStorage) << "Could not delete the downloads folder";
-    });
+    };
+    co_await ThreadHelper::RunOnPool(std::move(deleteFolders));
 }
 
 QCoro::Task<bool> StorageManager::LibraryExists()
@@ -201,13 +220,14 @@ QCoro::Task<bool> StorageManager::LibraryExists()
     if (QFile::exists(LocalFolderPath() + QStringLiteral("/_library.xml")))
         co_return true;
     const BooksDatabase db(DatabasePath());
-    co_return co_await ThreadHelper::RunOnPool([db] {
+    auto work = [db] {
         try {
             return db.Count() > 0;
         } catch (const std::exception&) {
             return false;
         }
-    });
+    };
+    co_return co_await ThreadHelper::RunOnPool(std::move(work));
 }
 
 } // namespace Quillbeck::Vellix::Model::Storage

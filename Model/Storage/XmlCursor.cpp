@@ -105,16 +105,6 @@ QStringView XmlCursor::Name() const
     return _reader.name();
 }
 
-bool XmlCursor::HasAttribute(QStringView name) const
-{
-    return _reader.attributes().hasAttribute(QString(), name.toString());
-}
-
-QString XmlCursor::Attribute(QStringView name) const
-{
-    return _reader.attributes().value(QString(), name.toString()).toString();
-}
-
 bool XmlCursor::IsNil()
 {
     const auto attributes = _reader.attributes();

@@ -29,8 +29,15 @@ public:
 
     // The current element's name when it is in no namespace; empty otherwise.
     QStringView Name() const;
-    bool HasAttribute(QStringView name) const;
-    QString Attribute(QStringView name) const;
+    // The current element's attributes in no namespace, for one pass over them.
+    template <typename F>
+    void ForEachAttribute(F&& f) const
+    {
+        const QXmlStreamAttributes attributes = _reader.attributes();
+        for (const QXmlStreamAttribute& attribute : attributes)
+            if (attribute.namespaceUri().isEmpty())
+                f(attribute.name(), attribute.value());
+    }
     // Marked with xsi:nil "true" or "1".
     bool IsNil();
     // Fails unless the element carries no xsi:type, or one naming `typeName` in no namespace.

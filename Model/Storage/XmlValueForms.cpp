@@ -127,27 +127,21 @@ QUuid XmlValueForms::ParseGuid(QStringView text)
     QStringView t = text;
     if (t.size() == 38 && ((t.front() == u'{' && t.back() == u'}') || (t.front() == u'(' && t.back() == u')')))
         t = t.mid(1, 36);
-    QString hex;
     if (t.size() == 36) {
-        for (qsizetype i : {8, 13, 18, 23})
-            if (t[i] != u'-')
+        for (qsizetype i = 0; i < 36; ++i) {
+            const bool dash = i == 8 || i == 13 || i == 18 || i == 23;
+            if (dash ? t[i] != u'-' : !AllHex(t.mid(i, 1)))
                 Fail("Guid", text);
-        hex = t.toString().remove(u'-');
-        if (hex.size() != 32)
-            Fail("Guid", text);
-    } else if (t.size() == 32) {
-        hex = t.toString();
-    } else {
-        Fail("Guid", text);
+        }
+        return QUuid::fromString(t);
     }
-    if (!AllHex(hex))
-        Fail("Guid", text);
-    const QString dashed = hex.left(8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4) + u'-'
-                           + hex.mid(20);
-    const QUuid id = QUuid::fromString(dashed);
-    if (id.isNull() && hex.count(u'0') != 32)
-        Fail("Guid", text);
-    return id;
+    if (t.size() == 32 && AllHex(t)) {
+        const QString hex = t.toString();
+        const QString dashed = hex.left(8) + u'-' + hex.mid(8, 4) + u'-' + hex.mid(12, 4) + u'-' + hex.mid(16, 4)
+                               + u'-' + hex.mid(20);
+        return QUuid::fromString(dashed);
+    }
+    Fail("Guid", text);
 }
 
 QDateTime XmlValueForms::ParseDateTime(QStringView text)
@@ -239,7 +233,7 @@ QString XmlValueForms::FormatDateTime(const QDateTime& value)
         const int offset = value.offsetFromUtc();
         const int a = std::abs(offset) / 60;
         s += QStringLiteral("%1%2:%3")
-                 .arg(offset < 0 ? u'-' : u'+')
+                 .arg(QChar(offset < 0 ? u'-' : u'+'))
                  .arg(a / 60, 2, 10, QLatin1Char('0'))
                  .arg(a % 60, 2, 10, QLatin1Char('0'));
     }

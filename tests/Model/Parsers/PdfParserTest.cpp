@@ -1,4 +1,7 @@
+#include "Model/Parsers/BookParserFactory.h"
+#include "Model/Parsers/PdfParser.h"
 #include "Model/Parsers/PdfParserDocument.h"
+#include "common/TestSupport.h"
 
 #include "Framework/Utils/Exceptions.h"
 
@@ -253,6 +256,124 @@ TEST_F(PdfParserDocumentTest, UnreadableFilesFailClearly)
         EXPECT_THROW(PdfParserDocument::Open(Path(QString::fromUtf8(name))), FormatException) << name;
     }
     EXPECT_THROW(PdfParserDocument::Open(Path(QStringLiteral("missing.pdf"))), FileNotFoundException);
+}
+
+
+// The parser on top of the document: the contract's calls, errors and cancellation.
+class PdfParserTest : public PdfParserDocumentTest
+{
+protected:
+    QString Rendered(int pages)
+    {
+        const QString path = Path(QStringLiteral("rendered.pdf"));
+        WriteRenderedPdf(path, pages);
+        return path;
+    }
+    QString Fallback()
+    {
+        const QString path = Path(QStringLiteral("fallback.pdf"));
+        WriteFile(path, HandMadePdf({{{}, {}, true}, {_red, QSize(40, 60)}}, false));
+        return path;
+    }
+    const QByteArray _red = Jpeg(QSize(40, 60), Qt::red);
+};
+
+TEST_F(PdfParserTest, FactoryGivesThePdfParser)
+{
+    auto parser = BookParserFactory::GetParser(Quillbeck::Vellix::Model::BookType::Pdf);
+    EXPECT_NE(dynamic_cast<PdfParser*>(parser.get()), nullptr);
+}
+
+TEST_F(PdfParserTest, OpensCountsAndRendersAtTheTarget)
+{
+    PdfParser parser;
+    VellixTest::Await(parser.Open(Rendered(3)));
+    EXPECT_EQ(parser.GetPageCount(), 3);
+    EXPECT_FALSE(parser.UsesFallbackParser());
+    PageInfoPtr page = VellixTest::Await(parser.GetPage(PageRequest(2, 800, 600)));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(Decode(page->Bytes()).size(), QSize(800, 1200));
+    page = VellixTest::Await(parser.GetPage(PageRequest(0)));
+    EXPECT_EQ(Decode(page->Bytes()).size(), QSize(400, 600));
+    EXPECT_THROW(VellixTest::Await(parser.GetPage(PageRequest(3))), ArgumentOutOfRangeException);
+}
+
+TEST_F(PdfParserTest, ThumbnailOfAnOpenParserUsesTheOpenDocument)
+{
+    const QString path = Rendered(2);
+    PdfParser parser;
+    VellixTest::Await(parser.Open(path));
+    ASSERT_TRUE(QFile::remove(path));
+    PageInfoPtr thumbnail = VellixTest::Await(parser.GetThumbnail(path));
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_EQ(Decode(thumbnail->Bytes()).size(), QSize(400, 600));
+}
+
+TEST_F(PdfParserTest, ThumbnailOpensTheDocumentWhenNeeded)
+{
+    PdfParser parser;
+    PageInfoPtr thumbnail = VellixTest::Await(parser.GetThumbnail(Rendered(1)));
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_EQ(parser.GetPageCount(), 1);
+}
+
+TEST_F(PdfParserTest, FallbackPagesGiveTheirJpegOrAClearError)
+{
+    PdfParser parser;
+    VellixTest::Await(parser.Open(Fallback()));
+    EXPECT_TRUE(parser.UsesFallbackParser());
+    EXPECT_EQ(parser.GetPageCount(), 2);
+    EXPECT_EQ(VellixTest::Await(parser.GetPage(PageRequest(1)))->Bytes(), _red);
+    // A page without a JPEG image is an error, never an empty page.
+    try {
+        VellixTest::Await(parser.GetPage(PageRequest(0)));
+        FAIL() << "no error";
+    } catch (const FormatException& e) {
+        EXPECT_STREQ(e.what(), "Page 1 of the PDF document holds no JPEG image that can be shown.");
+    }
+    // ... while the thumbnail of such a book is simply absent.
+    PdfParser thumbnails;
+    EXPECT_EQ(VellixTest::Await(thumbnails.GetThumbnail(Fallback())), nullptr);
+}
+
+TEST_F(PdfParserTest, OpenFailuresKeepTheirKind)
+{
+    const QByteArray plain = HandMadePdf({{_red, QSize(40, 60)}}, true);
+    WriteFile(Path(QStringLiteral("locked.pdf")), Encrypt(plain, "secret"));
+    WriteFile(Path(QStringLiteral("empty.pdf")), QByteArray());
+    {
+        PdfParser parser;
+        EXPECT_THROW(VellixTest::Await(parser.Open(Path(QStringLiteral("locked.pdf")))), NotSupportedException);
+        EXPECT_EQ(parser.GetPageCount(), 0);
+        EXPECT_THROW(VellixTest::Await(parser.GetPage(PageRequest(0))), ArgumentOutOfRangeException);
+    }
+    PdfParser empty;
+    EXPECT_THROW(VellixTest::Await(empty.Open(Path(QStringLiteral("empty.pdf")))), FormatException);
+    PdfParser missing;
+    EXPECT_THROW(VellixTest::Await(missing.GetThumbnail(Path(QStringLiteral("none.pdf")))), FileNotFoundException);
+}
+
+TEST_F(PdfParserTest, CancelledAndDisposedRequestsEndCancelled)
+{
+    PdfParser parser;
+    VellixTest::Await(parser.Open(Rendered(2)));
+    PageRequest cancelled(0, 200);
+    cancelled.Cancel();
+    EXPECT_THROW(VellixTest::Await(parser.GetPage(cancelled)), OperationCanceledException);
+
+    QCoro::Task<PageInfoPtr> running = parser.GetPage(PageRequest(1, 1080));
+    parser.Dispose();
+    EXPECT_THROW(VellixTest::Await(std::move(running)), OperationCanceledException);
+    EXPECT_EQ(parser.GetPageCount(), 0);
+    EXPECT_THROW(VellixTest::Await(parser.GetPage(PageRequest(0))), InvalidOperationException);
+}
+
+TEST_F(PdfParserTest, OpenTwiceIsRefused)
+{
+    PdfParser parser;
+    const QString path = Rendered(1);
+    VellixTest::Await(parser.Open(path));
+    EXPECT_THROW(VellixTest::Await(parser.Open(path)), InvalidOperationException);
 }
 
 } // namespace

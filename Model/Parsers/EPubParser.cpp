@@ -1,0 +1,243 @@
+#include "Model/Parsers/EPubParser.h"
+
+#include "ePubReader/Epub.h"
+#include "Framework/Utils/Exceptions.h"
+#include "Framework/Utils/ThreadHelper.h"
+#include "Model/Parsers/ArchiveLimits.h"
+#include "Model/Parsers/ParserSupport.h"
+
+#include <QLoggingCategory>
+
+#include <optional>
+
+Q_LOGGING_CATEGORY(lcEPubParser, "vellix.parsers.epub")
+
+namespace Quillbeck::Vellix::Model::Parsers {
+
+using namespace Quillbeck::Framework::Utils;
+using ePubReader::Epub;
+
+struct EPubParser::State
+{
+    ParserLifetime lifetime;
+    QString archive;
+    QStringList images;
+    std::optional<QStringList> imagePages;
+    bool opened = false;
+};
+
+namespace {
+
+const char* const OpenErrorMessage = "Error while opening EPub file";
+
+ePubReader::ZipLimits CurrentLimits()
+{
+    const ArchiveLimits limits = ArchiveLimits::Current();
+    ePubReader::ZipLimits zip;
+    zip.MaxEntries = std::uint64_t(std::max(0, limits.MaxEntries));
+    zip.MaxEntryBytes = std::uint64_t(std::max<qint64>(0, limits.MaxEntryBytes));
+    zip.MaxTotalBytes = std::uint64_t(std::max<qint64>(0, limits.MaxTotalBytes));
+    return zip;
+}
+
+// Runs `work` and replaces its failure by the one message of Open and GetThumbnail,
+// keeping the failure's kind where callers test it.
+template <typename F>
+auto WithOpenError(const QString& path, F&& work) -> decltype(work())
+{
+    try {
+        return work();
+    } catch (const OperationCanceledException&) {
+        throw;
+    } catch (const std::exception& e) {
+        qCWarning(lcEPubParser) << "Can't open the EPUB file" << path << ":" << e.what();
+        if (dynamic_cast<const FileNotFoundException*>(&e))
+            throw FileNotFoundException(OpenErrorMessage);
+        if (dynamic_cast<const UnauthorizedAccessException*>(&e))
+            throw UnauthorizedAccessException(OpenErrorMessage);
+        if (dynamic_cast<const IOException*>(&e))
+            throw IOException(OpenErrorMessage);
+        if (dynamic_cast<const NotSupportedException*>(&e))
+            throw NotSupportedException(OpenErrorMessage);
+        throw FormatException(OpenErrorMessage);
+    }
+}
+
+EPubParser::ImagePageList ReadPageList(const QString& path)
+{
+    return WithOpenError(path, [&] {
+        Epub epub(path, CurrentLimits());
+        return EPubParser::CalculateImagePages(epub, false);
+    });
+}
+
+struct Thumbnail
+{
+    EPubParser::ImagePageList pages;
+    std::optional<QByteArray> bytes;
+};
+
+Thumbnail ReadThumbnail(const QString& path)
+{
+    return WithOpenError(path, [&] {
+        Epub epub(path, CurrentLimits());
+        Thumbnail thumbnail;
+        thumbnail.pages = EPubParser::CalculateImagePages(epub, true);
+        if (!thumbnail.pages.ImagePages.isEmpty())
+            thumbnail.bytes = epub.GetImageContent(thumbnail.pages.ImagePages.first());
+        if (!thumbnail.bytes || thumbnail.bytes->isEmpty()) {
+            const QByteArray cover = epub.Cover();
+            thumbnail.bytes = cover.isEmpty() ? std::nullopt : std::optional<QByteArray>(cover);
+        }
+        return thumbnail;
+    });
+}
+
+QByteArray ReadPage(const QString& path, const QString& href, int index,
+                    const std::shared_ptr<const std::atomic_bool>& cancelled)
+{
+    if (cancelled->load(std::memory_order_relaxed))
+        throw OperationCanceledException();
+    Epub epub(path, CurrentLimits());
+    const std::optional<QByteArray> bytes = epub.GetImageContent(href);
+    if (!bytes || bytes->isEmpty())
+        throw FormatException("The image '" + href.toStdString() + "' of page " + std::to_string(index + 1)
+                              + " is missing from the EPUB file.");
+    return *bytes;
+}
+
+QCoro::Task<void> OpenAsync(std::shared_ptr<EPubParser::State> state, QString path)
+{
+    state->lifetime.ThrowIfDisposed("Open");
+    if (state->opened)
+        throw InvalidOperationException("Open called twice on one parser");
+    state->opened = true;
+    state->archive = path;
+    auto work = [path] { return ReadPageList(path); };
+    EPubParser::ImagePageList pages = co_await ThreadHelper::RunOnPool(std::move(work));
+    state->lifetime.ThrowIfCancelled();
+    state->images = std::move(pages.Images);
+    state->imagePages = std::move(pages.ImagePages);
+}
+
+QCoro::Task<PageInfoPtr> GetPageAsync(std::shared_ptr<EPubParser::State> state, PageRequest request)
+{
+    state->lifetime.ThrowIfDisposed("GetPage");
+    state->lifetime.ThrowIfCancelled(&request);
+    const qsizetype count = state->imagePages ? state->imagePages->size() : 0;
+    if (request.Index < 0 || request.Index >= count)
+        throw ArgumentOutOfRangeException("page index " + std::to_string(request.Index) + " is outside the "
+                                              + std::to_string(count) + " pages of the book",
+                                          "pageRequest");
+    const QString path = state->archive;
+    const QString href = state->imagePages->at(request.Index);
+    auto work = [path, href, index = request.Index, cancelled = request.CancellationFlag()] {
+        return ReadPage(path, href, index, cancelled);
+    };
+    QByteArray bytes = co_await ThreadHelper::RunOnPool(std::move(work));
+    state->lifetime.ThrowIfCancelled(&request);
+    co_return std::make_unique<PageInfo>(bytes);
+}
+
+QCoro::Task<PageInfoPtr> GetThumbnailAsync(std::shared_ptr<EPubParser::State> state, QString path)
+{
+    state->lifetime.ThrowIfDisposed("GetThumbnail");
+    auto work = [path] { return ReadThumbnail(path); };
+    Thumbnail thumbnail = co_await ThreadHelper::RunOnPool(std::move(work));
+    state->lifetime.ThrowIfCancelled();
+    // A parser opened for reading keeps its full page list.
+    if (!state->opened) {
+        state->images = std::move(thumbnail.pages.Images);
+        state->imagePages = std::move(thumbnail.pages.ImagePages);
+    }
+    if (!thumbnail.bytes)
+        co_return PageInfoPtr();
+    co_return std::make_unique<PageInfo>(*thumbnail.bytes);
+}
+
+} // namespace
+
+EPubParser::ImagePageList EPubParser::CalculateImagePages(Epub& epub, bool stopAfterFirstPage)
+{
+    ImagePageList list;
+    const ePubReader::Package& package = epub.Package();
+    for (const ePubReader::Item& item : package.Manifest)
+        if (item.MediaType.startsWith(u"image/"))
+            list.Images.append(item.Href);
+
+    for (const ePubReader::ItemRef& ref : package.Spine) {
+        const ePubReader::Item* item = nullptr;
+        for (const ePubReader::Item& candidate : package.Manifest)
+            if (candidate.Id == ref.Idref) {
+                item = &candidate;
+                break;
+            }
+        if (!item)
+            continue;
+        if (item->MediaType.startsWith(u"image/")) {
+            list.ImagePages.append(item->Href);
+            if (stopAfterFirstPage)
+                return list;
+        } else if (item->MediaType == u"application/xhtml+xml") {
+            // A document listed in the manifest but missing from the container adds nothing.
+            const std::optional<ePubReader::Content> document = epub.GetContent(item->Href);
+            if (!document)
+                continue;
+            for (const QString& image : std::as_const(list.Images)) {
+                if (epub.PageContainsImage(*document, image)) {
+                    list.ImagePages.append(image);
+                    if (stopAfterFirstPage)
+                        return list;
+                }
+            }
+        }
+    }
+    return list;
+}
+
+EPubParser::EPubParser() : _state(std::make_shared<State>()) {}
+
+EPubParser::~EPubParser()
+{
+    _state->lifetime.MarkDisposed();
+}
+
+QCoro::Task<void> EPubParser::Open(QString path)
+{
+    return OpenAsync(_state, std::move(path));
+}
+
+int EPubParser::GetPageCount() const
+{
+    return _state->imagePages ? int(_state->imagePages->size()) : 0;
+}
+
+QCoro::Task<PageInfoPtr> EPubParser::GetPage(PageRequest pageRequest)
+{
+    return GetPageAsync(_state, std::move(pageRequest));
+}
+
+QCoro::Task<PageInfoPtr> EPubParser::GetThumbnail(QString path)
+{
+    return GetThumbnailAsync(_state, std::move(path));
+}
+
+void EPubParser::Dispose()
+{
+    _state->lifetime.MarkDisposed();
+    if (_state->imagePages)
+        _state->imagePages->clear();
+    _state->archive.clear();
+}
+
+bool EPubParser::IsTextEpub() const
+{
+    return !_state->imagePages || _state->imagePages->size() <= 1;
+}
+
+QStringList EPubParser::ImagePages() const
+{
+    return _state->imagePages.value_or(QStringList());
+}
+
+} // namespace Quillbeck::Vellix::Model::Parsers
