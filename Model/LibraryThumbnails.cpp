@@ -5,10 +5,7 @@
 #include "Model/Helpers/ImageHelper.h"
 #include "Model/Storage/StorageManager.h"
 
-#if __has_include("Model/Parsers/BookParserFactory.h") && __has_include("Model/Storage/LibraryData.h")
 #include "Model/Parsers/BookParserFactory.h"
-#define VELLIX_HAS_THUMBNAIL_SOURCES 1
-#endif
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -30,8 +27,6 @@ QCoro::Task<void> Library::GenerateAndSaveThumbnail(BookPtr book, ThumbnailSize 
     auto timed = ThreadHelper::TimeoutAfter(GenerateAndSaveThumbnailTask(book, size), ThumbnailTimeoutMs);
     co_await std::move(timed);
 }
-
-#ifdef VELLIX_HAS_THUMBNAIL_SOURCES
 
 namespace {
 
@@ -122,14 +117,6 @@ QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailS
     co_await book->Save();
 }
 
-#else
-
-QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr, ThumbnailSize)
-{
-    co_return;
-}
-
-#endif
 
 // ---------------------------------------------------------------- single book and loop
 

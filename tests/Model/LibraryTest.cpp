@@ -150,7 +150,7 @@ TEST_F(LibraryTest, RefreshesFollowTheDiskAndKeepReadingState)
     // Background refresh with nothing changed.
     _events.clear();
     Await(Lib().BackgroundRefresh());
-    EXPECT_EQ(_events, QStringList{"bgend:same"});
+    EXPECT_EQ(_events, (QStringList{"merging", "bgend:same"}));
 
     // Partial refresh of one shelf: its own books and its set of sub-shelves only.
     Make(comics, {"Series/v3.cbz", "Series/Extra/e1.cbz", "Series/Extra/e2.cbz", "other.cbz"});
