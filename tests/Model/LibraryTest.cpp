@@ -48,6 +48,7 @@ protected:
     {
         Library& lib = Lib();
         _subscriptions.clear();
+        _events.clear();
         _subscriptions.emplace_back(lib.BeginAddFolder, [this](Library*) { _events << "add"; });
         _subscriptions.emplace_back(lib.BeginRefresh, [this](Library*) { _events << "begin"; });
         _subscriptions.emplace_back(lib.UpdateRefresh, [this](Library*, const LibraryRefreshUpdatedEventArgs& a) {
@@ -347,6 +348,131 @@ TEST_F(LibraryTest, LibraryWithoutFoldersRefreshesToNothing)
     _events.clear();
     Await(Lib().Refresh());
     EXPECT_EQ(_events, (QStringList{"begin", "end:same"}));
+}
+
+TEST_F(LibraryTest, ARestartFindsEveryBookWhereItWasLeft)
+{
+    const QString comics = Dir("Comics");
+    Make(comics, {"a.cbz", "b.cbz", "Series/v1.cbz", "Series/v2.cbz", "Series/Deep/d.cbz", "Pics/p.jpg"});
+    AddFolder(comics);
+
+    // Reading state on a few books, saved as the reading view saves it.
+    auto setState = [](const BookPtr& book, int page, bool favourite) {
+        book->PageCount = 20;
+        book->CurrentPage = page;
+        book->DateLastRead = QDateTime::currentDateTime();
+        book->IsFavorite = favourite;
+        Await(book->Save());
+    };
+    setState(BookNamed(*Lib().Shelf, "a.cbz"), 3, true);
+    setState(BookNamed(*Lib().Shelf, "v1.cbz"), 7, false);
+    setState(BookNamed(*Lib().Shelf, "d.cbz"), 11, true);
+
+    // Between refreshes: a rename, an addition, a deletion, a new folder, a deleted folder.
+    QFile::rename(comics + "/b.cbz", comics + "/b2.cbz");
+    Make(comics, {"Series/v3.cbz", "New/n.cbz"});
+    QDir(comics + "/Pics").removeRecursively();
+    Await(Lib().Refresh());
+    Await(Lib().BackgroundRefresh());
+    Make(comics, {"Series/v4.cbz"});
+    Await(Lib().Refresh("/Series"));
+    Await(Lib().WaitForPendingSaves());
+
+    struct Seen
+    {
+        QUuid id;
+        QUuid folderId;
+        int page;
+        bool favourite;
+        QString shelf;
+    };
+    QHash<QString, Seen> before;
+    for (const auto& book : Lib().GetAllBooks())
+        before.insert(book->FullPath, {book->Id, book->FolderId, book->CurrentPage, book->IsFavorite,
+                                       Lib().GetShelfPath(Lib().FindShelf(book))});
+    ASSERT_EQ(before.size(), 8);
+    const QUuid seriesId = Child(*Lib().Shelf, "Series")->Id;
+    const QString seriesColor = Child(*Lib().Shelf, "Series")->Color;
+
+    Library::ResetInstance();
+    Listen();
+    Await(Lib().Load(true));
+    EXPECT_TRUE(_events.isEmpty());
+    ASSERT_EQ(Lib().Folders.size(), 1u);
+    EXPECT_EQ(Lib().Folders.front()->FullPath, comics);
+    const auto after = Lib().GetAllBooks();
+    ASSERT_EQ(after.size(), 8u);
+    for (const auto& book : after) {
+        ASSERT_TRUE(before.contains(book->FullPath)) << book->FullPath.toStdString();
+        const Seen& seen = before[book->FullPath];
+        EXPECT_EQ(book->Id, seen.id);
+        EXPECT_EQ(book->FolderId, seen.folderId);
+        EXPECT_EQ(book->CurrentPage, seen.page);
+        EXPECT_EQ(book->IsFavorite, seen.favourite);
+        EXPECT_EQ(Lib().GetShelfPath(Lib().FindShelf(book)), seen.shelf);
+    }
+    EXPECT_EQ(BookNamed(*Lib().Shelf, "d.cbz")->CurrentPage, 11);
+    EXPECT_EQ(Child(*Lib().Shelf, "Series")->Id, seriesId);
+    EXPECT_EQ(Child(*Lib().Shelf, "Series")->Color, seriesColor);
+
+    // Load with false keeps what is there.
+    const ShelfPtr root = Lib().Shelf;
+    Await(Lib().Load(false));
+    EXPECT_EQ(Lib().Shelf, root);
+    // And a refresh after the restart changes nothing.
+    _events.clear();
+    Await(Lib().Refresh());
+    EXPECT_EQ(_events, (QStringList{"begin", "merging", "end:same"}));
+}
+
+TEST_F(LibraryTest, AnUnreadableLibraryFileKeepsTheBooksAndTheFolders)
+{
+    const QString comics = Dir("Comics");
+    Make(comics, {"a.cbz", "Series/v1.cbz"});
+    AddFolder(comics);
+    const BookPtr a = BookNamed(*Lib().Shelf, "a.cbz");
+    a->CurrentPage = 4;
+    a->PageCount = 9;
+    Await(a->Save());
+    const QUuid aId = a->Id;
+    const QUuid folderId = Lib().Folders.front()->Id;
+    Await(Lib().WaitForPendingSaves());
+
+    // One bad value ("True" is not a boolean of the file) makes the whole file unreadable.
+    const QString file = StorageManager::LocalFolderPath() + "/_library.xml";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray text = f.readAll();
+    f.close();
+    ASSERT_TRUE(text.contains("IsCurrentlyReadingShelf=\"false\""));
+    text.replace("IsCurrentlyReadingShelf=\"false\"", "IsCurrentlyReadingShelf=\"True\"");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(text);
+    f.close();
+
+    Library::ResetInstance();
+    Listen();
+    Await(Lib().Load(true));
+    EXPECT_TRUE(Lib().LibraryFileWasDamaged());
+    EXPECT_EQ(_events, (QStringList{"begin", "end:changed"}));
+    EXPECT_FALSE(_lastError.isEmpty());
+    // The grants and the database are kept; the folder comes back with its id.
+    ASSERT_EQ(Lib().Folders.size(), 1u);
+    EXPECT_EQ(Lib().Folders.front()->FullPath, comics);
+    EXPECT_EQ(Lib().Folders.front()->Id, folderId);
+    EXPECT_EQ(BooksDatabase(StorageManager::DatabasePath()).Count(), 2);
+    // The bad file was kept aside.
+    QStringList aside = QDir(StorageManager::LocalFolderPath()).entryList(QDir::Files);
+    aside.removeAll("_library.xml");
+    EXPECT_TRUE(std::any_of(aside.begin(), aside.end(), [](const QString& n) { return n.contains("_library"); }))
+        << aside.join(",").toStdString();
+
+    Await(Lib().BackgroundRefresh());
+    const BookPtr again = BookNamed(*Lib().Shelf, "a.cbz");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->Id, aId);
+    EXPECT_EQ(again->CurrentPage, 4);
+    EXPECT_EQ(Lib().GetAllBooks().size(), 2u);
 }
 
 TEST_F(LibraryTest, QueriesOnAShelfTree)
