@@ -39,7 +39,8 @@ QCoro::Task<QString> ContentPath(BookPtr book)
         auto downloaded = StorageManager::GetDownloadedBook(book);
         co_return co_await std::move(downloaded);
     }
-    co_return book->FullPath;
+    // A copy: QCoro 0.8 moves from a non-const lvalue handed to co_return.
+    co_return QString(book->FullPath);
 }
 
 QCoro::Task<QByteArray> ReadThumbnail(QUuid id, ImageHelper::ThumbnailSize size)
