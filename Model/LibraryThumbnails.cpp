@@ -24,7 +24,7 @@ QCoro::Task<void> Library::GenerateAndSaveThumbnail(BookPtr book, ThumbnailSize 
 {
     if (!book)
         throw ArgumentNullException("book can't be null", "book");
-    auto timed = ThreadHelper::TimeoutAfter(GenerateAndSaveThumbnailTask(book, size), ThumbnailTimeoutMs);
+    auto timed = ThreadHelper::TimeoutAfter(GenerateAndSaveThumbnailTask(book, size, true), ThumbnailTimeoutMs);
     co_await std::move(timed);
 }
 
@@ -82,7 +82,7 @@ QCoro::Task<std::optional<QByteArray>> MakeThumbnail(BookPtr book, Parsers::IBoo
 
 } // namespace
 
-QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailSize size)
+QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailSize size, bool saveBook)
 {
     std::unique_ptr<Parsers::IBookParser> parser = Parsers::BookParserFactory::GetParser(*book);
     if (!parser)
@@ -115,7 +115,8 @@ QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailS
         book->HasLargeThumbnail = true;
     else
         book->HasWideThumbnail = true;
-    co_await book->Save();
+    if (saveBook)
+        co_await book->Save();
 }
 
 
@@ -173,17 +174,20 @@ QCoro::Task<void> Library::GenerateThumbnails(ShelfPtr shelf)
 }
 
 // Whether the attempt ended without failure; a failure is counted on the book.
-QCoro::Task<bool> Library::ThumbnailOfLoopBook(BookPtr book)
+QCoro::Task<bool> Library::ThumbnailOfLoopBook(BookPtr book, std::vector<BookPtr>& toSave)
 {
     bool failed = false;
     try {
-        auto make = GenerateAndSaveThumbnail(book, ThumbnailSize::Small);
+        auto make = ThreadHelper::TimeoutAfter(GenerateAndSaveThumbnailTask(book, ThumbnailSize::Small, false),
+                                               ThumbnailTimeoutMs);
         co_await std::move(make);
     } catch (const std::exception& e) {
         qCInfo(lcLibrary) << "Thumbnail of" << book->FullPath << "failed:" << e.what();
         failed = true;
     }
     if (!failed) {
+        if (book->HasThumbnail)
+            toSave.push_back(book);
         ThumbnailGenerated.Raise(this, ThumbnailEventArgs(book));
         co_return true;
     }
@@ -199,7 +203,18 @@ struct LoopState
     std::vector<BookPtr> work;
     size_t next = 0;
     bool stopped = false;
+    // Books whose new thumbnail flag is not stored yet.
+    std::vector<BookPtr> toSave;
 };
+
+QCoro::Task<void> SaveBatch(std::shared_ptr<LoopState> state, size_t atLeast)
+{
+    if (state->toSave.empty() || state->toSave.size() < atLeast)
+        co_return;
+    auto batch = std::exchange(state->toSave, {});
+    auto save = StorageManager::SaveBooks(std::move(batch));
+    co_await std::move(save);
+}
 
 } // namespace
 
@@ -230,8 +245,10 @@ QCoro::Task<void> Library::GenerateThumbnailsLoop(ShelfPtr shelf)
             if (book->HasThumbnail)
                 continue;
             try {
-                auto one = self->ThumbnailOfLoopBook(book);
+                auto one = self->ThumbnailOfLoopBook(book, s->toSave);
                 co_await std::move(one);
+                auto save = SaveBatch(s, ThumbnailSaveBatch);
+                co_await std::move(save);
             } catch (...) {
                 s->stopped = true;
                 throw;
@@ -250,6 +267,14 @@ QCoro::Task<void> Library::GenerateThumbnailsLoop(ShelfPtr shelf)
             if (!failure)
                 failure = std::current_exception();
         }
+    }
+    // Also after a stop or a failure: what was made is stored.
+    try {
+        auto save = SaveBatch(state, 1);
+        co_await std::move(save);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
     }
     if (failure)
         std::rethrow_exception(failure);
