@@ -132,7 +132,7 @@ BookSyncItem::PageToken BookSyncItem::ReadToken(QStringView token)
 
 std::optional<BookSyncItem> BookSyncItem::ParseLine(QStringView line)
 {
-    if (line.endsWith(u'\r'))
+    while (line.endsWith(u'\n') || line.endsWith(u'\r'))
         line.chop(1);
     const qsizetype first = line.indexOf(u':');
     const qsizetype second = first < 0 ? -1 : line.indexOf(u':', first + 1);

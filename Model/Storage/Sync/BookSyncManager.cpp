@@ -252,7 +252,17 @@ void BookSyncManager::Unsubscribe()
 
 void BookSyncManager::Current_DataChanged()
 {
-    ThreadHelper::FireAndForget(SynchronizeLocal(false), "pulling the reading statuses after the roaming data changed");
+    const char* what = "pulling the reading statuses after the roaming data changed";
+    if (auto self = weak_from_this().lock())
+        ThreadHelper::FireAndForget(PullKeepingAlive(std::move(self)), what);
+    else
+        ThreadHelper::FireAndForget(SynchronizeLocal(false), what);
+}
+
+QCoro::Task<void> BookSyncManager::PullKeepingAlive(std::shared_ptr<BookSyncManager> self)
+{
+    auto pull = self->SynchronizeLocal(false);
+    co_await std::move(pull);
 }
 
 QCoro::Task<void> BookSyncManager::Initialize()

@@ -31,7 +31,7 @@ namespace Quillbeck::Vellix::Model::Storage::Sync {
 //
 // A main-thread object. Queue and file are worked on under one asynchronous lock, waited
 // for without a time-out; the file I/O runs on the pool with copies.
-class BookSyncManager final : public IBookSyncManager
+class BookSyncManager final : public IBookSyncManager, public std::enable_shared_from_this<BookSyncManager>
 {
 public:
     using BooksProvider = std::function<std::vector<BookPtr>()>;
@@ -79,7 +79,8 @@ public:
     QCoro::Task<void> Enable();
     QCoro::Task<void> Disable();
 
-    // The roaming data changed: pull (failures are logged).
+    // The roaming data changed: pull (failures are logged). The pull keeps a manager that
+    // is held by a shared pointer alive.
     void Current_DataChanged();
 
     // When the last pull that changed a book ran; nothing before the first one.
@@ -100,6 +101,7 @@ private:
     QCoro::Task<std::optional<QList<BookSyncItem>>> GetRoamingData(std::optional<QDateTime> since);
     qint64 PushLimitBytes() const;
     static QCoro::Task<void> SaveSettings();
+    static QCoro::Task<void> PullKeepingAlive(std::shared_ptr<BookSyncManager> self);
     void Subscribe();
     void Unsubscribe();
 
