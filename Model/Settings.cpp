@@ -4,9 +4,12 @@
 #include "Model/Library.h"
 #include "Model/Storage/StorageManager.h"
 
-#include <QCoreApplication>
 #include <QLoggingCategory>
+
+#include <QCoreApplication>
 #include <QThread>
+
+Q_LOGGING_CATEGORY(lcSettings, "vellix.model.settings")
 
 namespace Quillbeck::Vellix::Model {
 
@@ -17,44 +20,23 @@ Settings& Settings::Instance()
     return instance;
 }
 
-void Settings::SetDefaults()
-{
-    Context = AppContext::Library;
-    ShelfId = QUuid();
-    BookId = QUuid();
-    PageBackgroundColor = DarkBackgroundColor;
-    CurrentSmartView.reset();
-}
-
-void Settings::SetFields(const Settings& other)
-{
-    if (&other != this)
-        *this = other;
-}
-
-namespace {
-Q_LOGGING_CATEGORY(lcSettings, "vellix.settings")
-}
-
 QCoro::Task<void> Settings::Load()
 {
+    std::optional<Settings> loaded;
     try {
-        auto loaded = co_await Storage::StorageManager::LoadSettings();
-        if (loaded) {
-            SetFields(*loaded);
-            co_return;
-        }
-    } catch (const std::exception& ex) {
-        qCInfo(lcSettings) << "Settings not read, using defaults:" << ex.what();
+        loaded = co_await Storage::StorageManager::LoadSettings();
+    } catch (const std::exception& error) {
+        qCWarning(lcSettings) << "The settings file does not read, using the defaults:" << error.what();
     }
-    SetDefaults();
+    if (loaded)
+        SetFields(*loaded);
+    else
+        SetDefaults();
 }
 
 QCoro::Task<void> Settings::Save()
 {
-    // A copy goes to the pool; the record itself stays on the main thread.
-    Settings snapshot = *this;
-    co_await Storage::StorageManager::SaveSettings(std::move(snapshot));
+    co_await Storage::StorageManager::SaveSettings(*this);
 }
 
 QCoro::Task<void> Settings::MigrateVersionIfRequired()
@@ -62,7 +44,7 @@ QCoro::Task<void> Settings::MigrateVersionIfRequired()
     const QString displayVersion = Helpers::AppVersion::GetDisplayVersion();
     if (!AppVersion.isEmpty() && AppVersion == displayVersion)
         co_return;
-    if (auto root = Library::Instance().Shelf) {
+    if (ShelfPtr root = Library::Instance().Shelf) {
         const auto failed = root->GetAllBooks([](const Book& book) { return book.FailedThumbnailCount > 0; });
         for (const auto& book : failed) {
             book->FailedThumbnailCount = 0;
@@ -79,6 +61,21 @@ QCoro::Task<void> Settings::ClearSearchSmartView()
         co_return;
     CurrentSmartView.reset();
     co_await Save();
+}
+
+void Settings::SetDefaults()
+{
+    Context = AppContext::Library;
+    ShelfId = QUuid();
+    BookId = QUuid();
+    PageBackgroundColor = DarkBackgroundColor;
+    CurrentSmartView.reset();
+}
+
+void Settings::SetFields(const Settings& other)
+{
+    if (&other != this)
+        *this = other;
 }
 
 } // namespace Quillbeck::Vellix::Model

@@ -69,19 +69,20 @@ public:
 
     bool MustSmartRenameBooks() const { return SmartRenameBooks.value_or(true); }
 
+    // Reads the settings file into this record; any failure (no file on a first start, a
+    // damaged file) leaves the defaults instead. Never fails.
+    QCoro::Task<void> Load();
+    // Writes a copy of the whole record to the settings file; a failure reaches the caller.
+    QCoro::Task<void> Save();
+    // On a new version: retries every failed thumbnail, then remembers the version.
+    QCoro::Task<void> MigrateVersionIfRequired();
+    // Forgets a remembered search view (other views stay).
+    QCoro::Task<void> ClearSearchSmartView();
+
     // Applied when the settings file cannot be read.
     void SetDefaults();
     // Copies every stored field of `other`.
     void SetFields(const Settings& other);
-
-    // Reads the settings file into this record; any failure leaves the defaults. Never fails.
-    QCoro::Task<void> Load();
-    // Writes the whole record; a failure reaches the caller.
-    QCoro::Task<void> Save();
-    // On a new version, retries the thumbnails that failed before and stores the version.
-    QCoro::Task<void> MigrateVersionIfRequired();
-    // A search view is not restored at the next start.
-    QCoro::Task<void> ClearSearchSmartView();
 
 private:
     bool _redTileBackground = false;
