@@ -2,12 +2,15 @@
 #include "Common/ActivationArguments.h"
 #include "Common/AppLog.h"
 #include "Common/AppServices.h"
+#include "Common/FirstFrameProbe.h"
 #include "Common/ImageSourceHelper.h"
+#include "Common/ModelAppServices.h"
 #include "Common/SingleInstance.h"
 #include "Common/Strings.h"
 #include "Framework/Utils/ThreadHelper.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
@@ -29,13 +32,13 @@ struct Shell
     std::unique_ptr<QQmlApplicationEngine> engine;
 };
 
-// The model's services are plugged in here; until then the shell runs on its defaults.
 std::shared_ptr<Common::AppServices> CreateServices()
 {
-    return std::make_shared<Common::AppServices>();
+    return std::make_shared<Common::ModelAppServices>();
 }
 
-QCoro::Task<void> Start(Shell& shell, Common::SingleInstance& instance, QStringList arguments, QString workingDirectory)
+QCoro::Task<void> Start(Shell& shell, Common::SingleInstance& instance, QStringList arguments, QString workingDirectory,
+                        QElapsedTimer started)
 {
     // A running instance takes the command line; this process then has nothing to do.
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -61,6 +64,8 @@ QCoro::Task<void> Start(Shell& shell, Common::SingleInstance& instance, QStringL
     }
     App* application = shell.application.get();
     application->AttachWindow(window);
+    if (Common::FirstFrameProbe::Requested())
+        new Common::FirstFrameProbe(window, application->Code(), started, application);
     QObject::connect(&instance, &Common::SingleInstance::ActivationReceived, application, &App::OnForwarded);
     co_await application->Activate(Common::Activation::FromCommandLine(
         arguments, workingDirectory, Common::ApplicationExecutionState::NotRunning));
@@ -70,6 +75,8 @@ QCoro::Task<void> Start(Shell& shell, Common::SingleInstance& instance, QStringL
 
 int main(int argc, char* argv[])
 {
+    QElapsedTimer started;
+    started.start();
     std::setlocale(LC_ALL, "C.UTF-8");
     // The controls' style and dark theme ship inside the QML module's resources.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_CONF"))
@@ -85,7 +92,7 @@ int main(int argc, char* argv[])
     Common::SingleInstance instance;
     Shell shell;
     Quillbeck::Framework::Utils::ThreadHelper::FireAndForget(
-        Start(shell, instance, QCoreApplication::arguments().mid(1), QDir::currentPath()), "start");
+        Start(shell, instance, QCoreApplication::arguments().mid(1), QDir::currentPath(), started), "start");
     const int code = app.exec();
     shell.engine.reset();
     shell.application.reset();

@@ -1,0 +1,165 @@
+#include "Common/ModelAppServices.h"
+
+#include "Common/NavigationParameters.h"
+#include "Controls/MainPage.h"
+#include "Model/Library.h"
+#include "Model/Settings.h"
+#include "Model/Storage/StorageManager.h"
+#include "Model/Storage/Sync/BookSyncManager.h"
+
+#include <QLoggingCategory>
+#include <QPointer>
+
+Q_LOGGING_CATEGORY(lcServices, "vellix.services")
+
+namespace Quillbeck::Vellix::App::Common {
+
+using Model::Library;
+using Model::Storage::StorageManager;
+using Model::Storage::Sync::BookSyncManager;
+
+namespace {
+
+void SetHomeButtonLoading(bool loading)
+{
+    if (auto* page = Controls::MainPage::Instance())
+        page->SetHomeButtonLabel(loading);
+}
+
+} // namespace
+
+ModelAppServices::ModelAppServices() = default;
+ModelAppServices::~ModelAppServices() = default;
+
+QCoro::Task<bool> ModelAppServices::NeedsDataMigration()
+{
+    if (Model::Settings::Instance().SQLiteInitialized)
+        co_return false;
+    co_return co_await StorageManager::LibraryExists();
+}
+
+std::function<void()> ModelAppServices::SubscribeDataMigrationProgress(std::function<void(int)> handler)
+{
+    auto& event = StorageManager::DataMigrationProcessing();
+    const auto token = event.Add([handler = std::move(handler)](void*, const Model::Storage::DataMigrationEventArgs& e) {
+        try {
+            handler(e.Progress);
+        } catch (const std::exception& error) {
+            qCWarning(lcServices) << "Showing the migration progress failed:" << error.what();
+        }
+    });
+    return [&event, token] { event.Remove(token); };
+}
+
+QCoro::Task<void> ModelAppServices::InitializeStorage()
+{
+    co_await StorageManager::InitializeStorage();
+}
+
+QCoro::Task<void> ModelAppServices::InitializeBooksAndShelvesColors()
+{
+    co_await StorageManager::InitializeBooksAndShelvesColors();
+}
+
+QCoro::Task<void> ModelAppServices::LoadLibrary()
+{
+    Library& library = Library::Instance();
+    SubscribeLibraryEvents(library);
+    co_await library.Load(true);
+}
+
+void ModelAppServices::SubscribeLibraryEvents(Library& library)
+{
+    if (_subscribedLibrary == &library)
+        return;
+    _librarySubscriptions.clear();
+    _subscribedLibrary = &library;
+    // The main page reloads the shelf it shows when a refresh changed the tree.
+    auto forward = [](Library*, const Model::LibraryRefreshEndEventArgs& e) {
+        try {
+            if (auto* page = Controls::MainPage::Instance())
+                page->Instance_EndBackgroundRefresh(e.HasChanges);
+        } catch (const std::exception& error) {
+            qCWarning(lcServices) << "Reloading the shelf after a refresh failed:" << error.what();
+        }
+    };
+    _librarySubscriptions.emplace_back(library.EndBackgroundRefresh, forward);
+    _librarySubscriptions.emplace_back(library.EndRefresh, forward);
+}
+
+QCoro::Task<void> ModelAppServices::InitializeSync()
+{
+    co_await BookSyncManager::Instance().Initialize();
+}
+
+QCoro::Task<void> ModelAppServices::ResumeAllDownloads()
+{
+    co_return;
+}
+
+QCoro::Task<void> ModelAppServices::BackgroundRefresh()
+{
+    Library& library = Library::Instance();
+    SubscribeLibraryEvents(library);
+    SetHomeButtonLoading(true);
+    std::exception_ptr failure;
+    try {
+        co_await library.BackgroundRefresh();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    SetHomeButtonLoading(false);
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> ModelAppServices::PushAllSyncStatuses()
+{
+    std::exception_ptr failure;
+    try {
+        co_await BookSyncManager::Instance().PushAllSyncStatuses();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    // Also after a failed push: the library's own save must not be lost.
+    co_await Library::Instance().WaitForPendingSaves();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> ModelAppServices::SynchronizeLocal(bool forceResyncAll)
+{
+    co_await BookSyncManager::Instance().SynchronizeLocal(forceResyncAll);
+}
+
+QVariant ModelAppServices::FindBook(const QUuid& id)
+{
+    Model::BookPtr book = Library::Instance().FindBook(id);
+    return book ? QVariant::fromValue(book) : QVariant();
+}
+
+QVariant ModelAppServices::FindShelf(const QUuid& id)
+{
+    Model::ShelfPtr shelf = Library::Instance().FindShelf(id);
+    return shelf ? QVariant::fromValue(shelf) : QVariant();
+}
+
+bool ModelAppServices::IsLibraryEmpty()
+{
+    return Library::Instance().IsEmpty();
+}
+
+bool ModelAppServices::HasLastReadBooks()
+{
+    return !Library::Instance().GetLastReadBooks().empty();
+}
+
+QVariant ModelAppServices::CreateCurrentlyReadingShelf(const QString& name)
+{
+    QVariant value = AppServices::CreateCurrentlyReadingShelf(name);
+    if (auto shelf = value.value<Model::ShelfPtr>())
+        shelf->Books = Library::Instance().GetLastReadBooks();
+    return value;
+}
+
+} // namespace Quillbeck::Vellix::App::Common
