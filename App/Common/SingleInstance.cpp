@@ -51,7 +51,12 @@ QString SingleInstance::DefaultServerName()
 QCoro::Task<bool> SingleInstance::ForwardToRunning(QStringList arguments, QString workingDirectory, int timeoutMs)
 {
     QLocalSocket socket;
-    if (!co_await qCoro(socket).connectToServer(_serverName, QIODevice::ReadWrite, std::chrono::milliseconds(timeoutMs)))
+    // A local connection is made or refused at once; only a full backlog leaves it pending.
+    // (QCoro's connectToServer would wait the whole time-out for a server that is not there.)
+    socket.connectToServer(_serverName, QIODevice::ReadWrite);
+    if (socket.state() == QLocalSocket::ConnectingState)
+        co_await qCoro(socket).waitForConnected(std::chrono::milliseconds(timeoutMs));
+    if (socket.state() != QLocalSocket::ConnectedState)
         co_return false;
     socket.write(Encode(arguments, workingDirectory));
     if (!co_await qCoro(socket).waitForBytesWritten(std::chrono::milliseconds(timeoutMs)))

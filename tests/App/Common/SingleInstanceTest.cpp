@@ -1,6 +1,7 @@
 #include "Common/SingleInstance.h"
 #include "common/TestSupport.h"
 
+#include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
@@ -36,7 +37,11 @@ TEST(SingleInstance, ASecondStartHandsItsArgumentsToTheFirst)
 TEST(SingleInstance, NobodyRunning)
 {
     SingleInstance lonely(UniqueName());
-    EXPECT_FALSE(VellixTest::Await(lonely.ForwardToRunning({QStringLiteral("x")}, QStringLiteral("/"), 500)));
+    // Refused at once, not after the time-out: every start asks first.
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(VellixTest::Await(lonely.ForwardToRunning({QStringLiteral("x")}, QStringLiteral("/"), 30000)));
+    EXPECT_LT(timer.elapsed(), 10000);
 }
 
 TEST(SingleInstance, TheSocketOfACrashedInstanceIsTakenOver)
