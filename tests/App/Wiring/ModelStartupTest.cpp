@@ -8,6 +8,8 @@
 #include "Common/NavigationParameters.h"
 #include "Common/Strings.h"
 #include "Common/WindowManager.h"
+#include "Framework/Utils/AsyncMutex.h"
+#include "Framework/Utils/ThreadHelper.h"
 #include "Model/Folder.h"
 #include "Model/Library.h"
 #include "Model/Parsers/ArchiveFixtures.h"
@@ -19,6 +21,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
@@ -135,17 +138,26 @@ public:
         Library::ResetInstance();
     }
 
-    void Launch(const QString& arguments = {})
+    // The start-up starts a background refresh unless it is switched off.
+    void ExpectRefresh()
     {
-        // The launch starts a background refresh unless it is switched off.
         watch = Framework::Utils::EventSubscription(Library::Instance().EndBackgroundRefresh,
                                                     [](Library*, const Model::LibraryRefreshEndEventArgs&) {
                                                         refreshRunning = false;
                                                     });
         refreshRunning = true;
-        VellixTest::Await(app->OnLaunched({arguments, Common::ApplicationExecutionState::NotRunning}));
+    }
+    void Started()
+    {
         if (Model::Settings::Instance().AutoRefreshLibrary.value_or(true) == false)
             refreshRunning = false;
+    }
+
+    void Launch(const QString& arguments = {})
+    {
+        ExpectRefresh();
+        VellixTest::Await(app->OnLaunched({arguments, Common::ApplicationExecutionState::NotRunning}));
+        Started();
     }
 
     AppCode* Code() const { return app->Code(); }
@@ -237,6 +249,28 @@ TEST(ModelStartup, TheFirstPageComesFromTheLoadedLibrary)
             << "the background refresh of the launch never ended";
         EXPECT_EQ(Library::Instance().GetAllBooks().size(), 2u);
     }
+}
+
+TEST(ModelStartup, AFileOpenedFromOutsideIsReadAsAnIsolatedBook)
+{
+    PrepareLibrary();
+    const QString outside = VellixTest::DataRoot() + QStringLiteral("/Downloads/Loose.cbz");
+    QDir().mkpath(QFileInfo(outside).path());
+    VellixFixtures::WriteArchive(outside, Kind::ZipDeflate, VellixFixtures::ComicPages(2));
+    ModelShell shell;
+    shell.ExpectRefresh();
+    VellixTest::Await(shell.app->OnFileActivated({{outside}}));
+    shell.Started();
+
+    ASSERT_TRUE(shell.Code()->IsInitialized());
+    EXPECT_EQ(Library::Instance().GetAllBooks().size(), 2u);
+    ASSERT_NE(shell.Frame(), nullptr);
+    EXPECT_EQ(shell.Frame()->CurrentSourcePageType(), Read);
+    const Model::BookPtr book = Common::BookParameter(shell.Frame()->CurrentParameter());
+    ASSERT_TRUE(book);
+    EXPECT_TRUE(book->IsIsolatedFile());
+    EXPECT_EQ(book->FullPath, outside);
+    EXPECT_FALSE(Library::Instance().FindBook(book->Id));
 }
 
 TEST(ModelStartup, AnEmptyDataFolderShowsTheEmptyLibrary)
@@ -338,20 +372,39 @@ TEST(ModelStartup, HidingTheWindowPushesTheStatusesAndAwaitsTheLibrarySave)
     VellixTest::Await(book->SetCurrentPage(1));
     auto& sync = Model::Storage::Sync::BookSyncManager::Instance();
     ASSERT_FALSE(sync.QueuedItems().isEmpty());
-    // A refresh that finds a new book leaves its save running when it ends.
+    // A refresh that finds a new book leaves its save running when it ends; here the save
+    // waits for the storage, which something else holds.
     WriteBook(QStringLiteral("Gamma.cbz"), 2);
-    VellixTest::Await(Library::Instance().Refresh());
+    std::optional<Framework::Utils::AsyncMutex::Lock> storage(VellixTest::Await(StorageManager::TakeOwnership()));
+    bool refreshed = false;
+    Framework::Utils::ThreadHelper::FireAndForget(
+        [](bool& done) -> QCoro::Task<void> {
+            co_await Library::Instance().Refresh();
+            done = true;
+        }(refreshed),
+        "refresh");
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return refreshed; }));
 
     bool suspended = false;
     QObject::connect(shell.app.get(), &App::App::Suspended, [&] { suspended = true; });
     shell.window->hide();
     ASSERT_TRUE(VellixTest::SpinUntil([&] { return suspended; }));
-    VellixTest::Await(shell.Code()->App_Suspending());
-    EXPECT_TRUE(sync.QueuedItems().isEmpty());
+    bool suspensionDone = false;
+    Framework::Utils::ThreadHelper::FireAndForget(
+        [](AppCode* code, bool& done) -> QCoro::Task<void> {
+            co_await code->App_Suspending();
+            done = true;
+        }(shell.Code(), suspensionDone),
+        "suspension");
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return sync.QueuedItems().isEmpty(); }));
     EXPECT_TRUE(QFile::exists(sync.RoamingFilePath()));
+    VellixTest::SpinUntil([] { return false; }, std::chrono::milliseconds(200));
+    EXPECT_FALSE(suspensionDone) << "the suspension ended before the library was saved";
+    storage.reset();
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return suspensionDone; }));
     auto stored = VellixTest::Await(StorageManager::LoadLibrary());
     ASSERT_TRUE(stored && stored->Shelf);
-    EXPECT_EQ(stored->Shelf->GetAllBooks().size(), 3u) << "the library file was not written before suspension ended";
+    EXPECT_EQ(stored->Shelf->GetAllBooks().size(), 3u);
 
     // Showing the window again resumes: a background refresh and a pull.
     ModelShell::refreshRunning = true;
