@@ -395,6 +395,7 @@ TEST_F(LibraryTest, ARestartFindsEveryBookWhereItWasLeft)
     const QUuid seriesId = Child(*Lib().Shelf, "Series")->Id;
     const QString seriesColor = Child(*Lib().Shelf, "Series")->Color;
 
+    _subscriptions.clear();
     Library::ResetInstance();
     Listen();
     Await(Lib().Load(true));
@@ -451,6 +452,7 @@ TEST_F(LibraryTest, AnUnreadableLibraryFileKeepsTheBooksAndTheFolders)
     f.write(text);
     f.close();
 
+    _subscriptions.clear();
     Library::ResetInstance();
     Listen();
     Await(Lib().Load(true));
