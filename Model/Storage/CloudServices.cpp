@@ -1,5 +1,7 @@
 #include "Model/Storage/CloudServices.h"
 
+#include "Model/Storage/Sync/BookSyncManager.h"
+
 namespace Quillbeck::Vellix::Model::Storage {
 
 namespace {
@@ -11,21 +13,16 @@ public:
     void RaiseDownloadFinished(BookPtr) override {}
 };
 
-class NoSyncManager final : public IBookSyncManager
-{
-public:
-    QCoro::Task<void> SaveBookStatus(BookPtr) override { co_return; }
-};
-
 std::shared_ptr<IDownloadManager>& DownloadsSlot()
 {
     static std::shared_ptr<IDownloadManager> slot = std::make_shared<NoDownloadManager>();
     return slot;
 }
 
+// Empty unless a test installed a double: then the real manager answers.
 std::shared_ptr<IBookSyncManager>& SyncSlot()
 {
-    static std::shared_ptr<IBookSyncManager> slot = std::make_shared<NoSyncManager>();
+    static std::shared_ptr<IBookSyncManager> slot;
     return slot;
 }
 
@@ -38,7 +35,9 @@ std::shared_ptr<IDownloadManager> CloudServices::Downloads()
 
 std::shared_ptr<IBookSyncManager> CloudServices::Sync()
 {
-    return SyncSlot();
+    if (auto installed = SyncSlot())
+        return installed;
+    return ::Quillbeck::Vellix::Model::Storage::Sync::BookSyncManager::InstancePtr();
 }
 
 void CloudServices::SetDownloads(std::shared_ptr<IDownloadManager> manager)
@@ -48,7 +47,7 @@ void CloudServices::SetDownloads(std::shared_ptr<IDownloadManager> manager)
 
 void CloudServices::SetSync(std::shared_ptr<IBookSyncManager> manager)
 {
-    SyncSlot() = manager ? std::move(manager) : std::make_shared<NoSyncManager>();
+    SyncSlot() = std::move(manager);
 }
 
 } // namespace Quillbeck::Vellix::Model::Storage

@@ -1,0 +1,179 @@
+#include "Model/Storage/Sync/RoamingStatusFile.h"
+
+#include "Framework/Utils/Exceptions.h"
+#include "Framework/Utils/FileErrors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QUuid>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <numeric>
+#include <unistd.h>
+
+namespace Quillbeck::Vellix::Model::Storage::Sync {
+
+using Framework::Utils::FileErrors;
+using Framework::Utils::IOException;
+
+namespace {
+
+using BookKey = QPair<QString, int32_t>;
+
+BookKey KeyOf(const BookSyncItem& item)
+{
+    return {item.Name, item.Size};
+}
+
+QString SystemError()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Whole lines of the first MaxReadBytes: a bigger file is no file of ours, but what it
+// holds up to there is still read.
+QByteArray ReadBytes(QFile& file)
+{
+    QByteArray bytes = file.read(BookSyncItem::MaxReadBytes);
+    if (file.error() != QFileDevice::NoError)
+        FileErrors::Throw(file, QStringLiteral("cannot read the roaming statuses"));
+    if (!file.atEnd()) {
+        const qsizetype lastBreak = bytes.lastIndexOf('\n');
+        bytes.truncate(lastBreak < 0 ? 0 : lastBreak + 1);
+    }
+    return bytes;
+}
+
+} // namespace
+
+QList<BookSyncItem> RoamingStatusFile::ReadRecords(const QString& path)
+{
+    QFile file(path);
+    if (!file.exists()) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        // Exclusive: a file that another device's sync client puts there meanwhile stays.
+        QFile created(path);
+        if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+            created.close();
+            return {};
+        }
+        if (!QFileInfo::exists(path))
+            FileErrors::Throw(created, QStringLiteral("cannot create the roaming statuses"));
+    }
+    if (!file.open(QIODevice::ReadOnly))
+        FileErrors::Throw(file, QStringLiteral("cannot open the roaming statuses"));
+    const QByteArray bytes = ReadBytes(file);
+    const QString text = QString::fromUtf8(bytes);
+    return BookSyncItem::ParseText(text);
+}
+
+QList<BookSyncItem> RoamingStatusFile::Merge(const QList<BookSyncItem>& roaming, const QList<BookSyncItem>& queued)
+{
+    QHash<BookKey, qsizetype> queuedKeys;
+    for (qsizetype i = 0; i < queued.size(); ++i)
+        queuedKeys.insert(KeyOf(queued[i]), i);
+
+    QList<BookSyncItem> merged;
+    merged.reserve(roaming.size() + queued.size());
+    QHash<BookKey, qsizetype> seen;
+    for (const BookSyncItem& item : roaming) {
+        const BookKey key = KeyOf(item);
+        if (queuedKeys.contains(key))
+            continue;
+        const auto found = seen.constFind(key);
+        if (found == seen.constEnd()) {
+            seen.insert(key, merged.size());
+            merged.append(item);
+        } else if (item.SyncedAt >= merged[*found].SyncedAt) {
+            merged[*found] = item;
+        }
+    }
+    // Between pushes a book is queued once, but the queue may come from elsewhere.
+    for (qsizetype i = 0; i < queued.size(); ++i)
+        if (queuedKeys.value(KeyOf(queued[i])) == i)
+            merged.append(queued[i]);
+    return merged;
+}
+
+QByteArray RoamingStatusFile::BuildText(const QList<BookSyncItem>& items, qint64 limitBytes, int* written)
+{
+    std::vector<qsizetype> order(static_cast<size_t>(items.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](qsizetype a, qsizetype b) { return items[a].SyncedAt < items[b].SyncedAt; });
+
+    // Newest first into the budget, so that what falls out is the oldest.
+    std::vector<QByteArray> kept;
+    qint64 used = 0;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const BookSyncItem& item = items[*it];
+        if (!item.CanBeWritten())
+            continue;
+        QByteArray record = item.AsCsv().toUtf8();
+        if (used + record.size() > limitBytes)
+            break;
+        used += record.size() + 2;
+        kept.push_back(std::move(record));
+    }
+    QByteArray text;
+    text.reserve(used);
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it) {
+        text += *it;
+        text += "\r\n";
+    }
+    if (written)
+        *written = static_cast<int>(kept.size());
+    return text;
+}
+
+int RoamingStatusFile::Push(const QString& path, const QList<BookSyncItem>& queued, qint64 limitBytes)
+{
+    const QList<BookSyncItem> roaming = ReadRecords(path);
+    int written = 0;
+    const QByteArray text = BuildText(Merge(roaming, queued), limitBytes, &written);
+    Replace(path, text);
+    return written;
+}
+
+void RoamingStatusFile::Clear(const QString& path)
+{
+    Replace(path, QByteArray());
+}
+
+void RoamingStatusFile::Replace(const QString& path, const QByteArray& bytes)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw IOException(("Cannot create the roaming folder " + folder).toStdString());
+    const QString temporary = folder + QStringLiteral("/_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QFile file(temporary);
+    try {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            FileErrors::Throw(file, QStringLiteral("cannot create the new roaming statuses"));
+        if (file.write(bytes) != bytes.size() || !file.flush())
+            FileErrors::Throw(file, QStringLiteral("cannot write the new roaming statuses"));
+        if (::fsync(file.handle()) != 0)
+            throw IOException(("Cannot flush " + temporary + ": " + SystemError()).toStdString());
+        file.close();
+        // rename(2) replaces the file in one step; QFile::rename refuses an existing target.
+        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
+            throw IOException(("Cannot replace " + path + ": " + SystemError()).toStdString());
+    } catch (...) {
+        file.close();
+        QFile::remove(temporary);
+        throw;
+    }
+    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+} // namespace Quillbeck::Vellix::Model::Storage::Sync
