@@ -563,6 +563,16 @@ TEST_F(DriveLibraryTest, AFailingAvailabilityTestCountsAsOffline)
     EXPECT_EQ(Lib().GetAllBooks().size(), 2u);
 }
 
+TEST_F(DriveLibraryTest, DrivePathsAndLocalPathsNeverContainEachOther)
+{
+    Make(Dir("Comics"), {"a.cbz"});
+    AddFolder(Dir("Comics"));
+    FakeDriveFolder::script.items = {"d.cbz"};
+    Await(Lib().AddFolderToLibrary(std::make_shared<FakeDriveFolder>(Dir("Comics") + "/x", "OneDrive")));
+    EXPECT_EQ(Lib().Folders.size(), 2u);
+    EXPECT_EQ(Lib().GetAllBooks().size(), 2u);
+}
+
 TEST_F(DriveLibraryTest, ARenamedDriveFileKeepsItsBook)
 {
     FakeDriveFolder::script.items = {"a.cbz"};
