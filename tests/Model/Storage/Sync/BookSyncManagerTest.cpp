@@ -220,6 +220,23 @@ TEST_F(BookSyncManagerTest, AMissingFileIsCreatedEmptyByAPull)
     EXPECT_TRUE(ReadRoaming().isEmpty());
 }
 
+TEST_F(BookSyncManagerTest, AChosenFolderThatIsGoneIsNotMadeAnew)
+{
+    const QString absent = SharedFolder + QStringLiteral("/unmounted/Sync");
+    Me->Roaming->SetRoamingFolder(absent);
+    BookPtr mine = AddBook(*Me, QStringLiteral("Mine.cbz"), 1000);
+    Await(mine->SetCurrentPage(8));
+    Pull(true);
+    EXPECT_ANY_THROW(Push());
+    EXPECT_FALSE(QFileInfo::exists(SharedFolder + QStringLiteral("/unmounted")));
+    EXPECT_EQ(Manager().QueuedItems().size(), 1);
+
+    // The default folder is made when needed.
+    Me->Roaming->SetRoamingFolder(QString());
+    Push();
+    EXPECT_TRUE(QFile::exists(RoamingData::DefaultRoamingFolder() + u'/' + RoamingStatusFile::FileName));
+}
+
 TEST_F(BookSyncManagerTest, APullStartedDuringAPushReadsAWholeFile)
 {
     BookPtr mine = AddBook(*Me, QStringLiteral("Mine.cbz"), 1000);
