@@ -447,7 +447,11 @@ TEST_F(BookSyncManagerTest, DisablingEmptiesTheSharedFileAndEnablingPullsAgain)
 TEST_F(BookSyncManagerTest, AReplacedRoamingFileIsPulled)
 {
     BookPtr book = AddBook(*Me, QStringLiteral("Example.cbz"), 10);
+    book->LocalSaveDate = Ago(120);
     Await(Manager().Initialize());
+    // This device pulled a moment ago; the other one read the page before that and its
+    // status arrives only now.
+    Settings::Instance().LastSyncDate = Ago(30);
     int synchronized = 0;
     Quillbeck::Framework::Utils::EventSubscription counting(Manager().BooksSynchronized,
                                                             [&](int count) { synchronized += count; });
@@ -456,7 +460,7 @@ TEST_F(BookSyncManagerTest, AReplacedRoamingFileIsPulled)
     {
         QFile file(incoming);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Record(Ago(2), "21/40", "Example.cbz", 10));
+        file.write(Record(Ago(60), "21/40", "Example.cbz", 10));
     }
     ASSERT_EQ(std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(RoamingFile()).constData()), 0);
     EXPECT_TRUE(VellixTest::SpinUntil([&] { return synchronized == 1; }));
