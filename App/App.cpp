@@ -35,6 +35,11 @@ void App::AttachWindow(QWindow* window)
 
 QCoro::Task<void> App::Activate(Common::Activation activation)
 {
+    // A redirect cannot be the first thing a process sees (no sign-in of this process waits
+    // for it); the window comes up as for a plain start, and the redirect is then dropped.
+    if (!_launched && activation.ActivationKind == Common::Activation::Kind::Protocol)
+        co_await OnLaunched(Common::LaunchActivatedEventArgs{});
+    _launched = true;
     switch (activation.ActivationKind) {
     case Common::Activation::Kind::Launch:
         co_await OnLaunched(activation.Launch);

@@ -55,6 +55,7 @@ private:
     QPointer<QWindow> _window;
     bool _suspended = false;
     bool _quitting = false;
+    bool _launched = false;
 };
 
 } // namespace Quillbeck::Vellix::App

@@ -71,6 +71,9 @@ QCoro::Task<void> Start(Shell& shell, Common::SingleInstance& instance, QStringL
 int main(int argc, char* argv[])
 {
     std::setlocale(LC_ALL, "C.UTF-8");
+    // The controls' style and dark theme ship inside the QML module's resources.
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_CONF"))
+        qputenv("QT_QUICK_CONTROLS_CONF", ":/qt/qml/Vellix/qtquickcontrols2.conf");
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Vellix"));
     QGuiApplication::setOrganizationName(QStringLiteral("Quillbeck"));

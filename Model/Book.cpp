@@ -1,14 +1,22 @@
 #include "Model/Book.h"
 
 #include "Framework/Utils/Exceptions.h"
+#include "Framework/Utils/ThreadHelper.h"
 #include "Model/Settings.h"
 #include "Model/SmartViews/SearchText.h"
-#include "Model/Storage/BookPaths.h"
+#include "Model/Helpers/CustomPath.h"
+#include "Model/Helpers/ExtensionsHelper.h"
 #include "Model/Storage/CloudServices.h"
 #include "Model/Storage/ConnectorFactory.h"
+#include "Model/Library.h"
 #include "Model/Storage/StorageManager.h"
 
+#include <QDir>
+
 #include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcBook, "vellix.model.book")
@@ -20,8 +28,8 @@ using namespace Framework::Utils;
 Book::Book(const QString& fullPath, const QString& friendlyName)
     : Id(QUuid::createUuid()),
       DateCreate(QDateTime::currentDateTime()),
-      FileName(Storage::BookPaths::FileName(fullPath)),
-      FriendlyName(friendlyName.isNull() ? Storage::BookPaths::FileNameWithoutExtension(fullPath) : friendlyName),
+      FileName(Helpers::CustomPath::ExtractFile(fullPath, true)),
+      FriendlyName(friendlyName.isNull() ? Helpers::CustomPath::ExtractFile(fullPath, false) : friendlyName),
       FullPath(fullPath)
 {
 }
@@ -29,7 +37,7 @@ Book::Book(const QString& fullPath, const QString& friendlyName)
 std::shared_ptr<Book> Book::CreateFromFile(const QString& filePath)
 {
     auto book = std::make_shared<Book>(filePath, QString());
-    book->Type = Storage::BookPaths::BookTypeOfExtension(Storage::BookPaths::Extension(filePath));
+    book->Type = Helpers::ExtensionsHelper::GetBookType(Helpers::CustomPath::GetExtension(filePath));
     book->_status = BookStatus::NotRead;
     return book;
 }
@@ -44,7 +52,7 @@ std::shared_ptr<Book> Book::CreateFromFolder(const QString& path, const QString&
 std::shared_ptr<Book> Book::CreateIsolatedFromFile(const QString& filePath, const QString& displayName)
 {
     auto book = std::make_shared<Book>(filePath, displayName.isEmpty() ? QString() : displayName);
-    book->Type = Storage::BookPaths::BookTypeOfExtension(Storage::BookPaths::Extension(filePath));
+    book->Type = Helpers::ExtensionsHelper::GetBookType(Helpers::CustomPath::GetExtension(filePath));
     book->_status = BookStatus::NotRead;
     book->_isIsolatedFile = true;
     book->_isolatedFile = filePath;
@@ -71,8 +79,8 @@ bool Book::IsLocal() const
 
 bool Book::IsOnLocalNetwork() const
 {
-    return !FullPath.isEmpty()
-        && (FullPath.startsWith(QLatin1String("\\\\")) || FullPath.contains(QLatin1String("://")));
+    // A "\\server" or "scheme://" path, or one on a network file system.
+    return Helpers::CustomPath::IsNetworkPath(FullPath);
 }
 
 bool Book::IsEligibleForBackground() const
@@ -183,6 +191,11 @@ QCoro::Task<void> Book::LoadDataFrom(std::shared_ptr<Book> book)
         IsDownloading = co_await IsDownloadingBook();
 }
 
+QString Book::GetThumbnailUrl(Helpers::ImageHelper::ThumbnailSize size) const
+{
+    return Storage::StorageManager::GetBookThumbnailUrl(Id, size);
+}
+
 bool Book::Matches(const QStringList& searchWords) const
 {
     if (searchWords.isEmpty())
@@ -195,6 +208,137 @@ bool Book::Matches(const QStringList& searchWords) const
     return true;
 }
 
+} // namespace Quillbeck::Vellix::Model
+
+
+// ---------------------------------------------------------------- storage item and downloads
+
+namespace Quillbeck::Vellix::Model {
+
+namespace {
+
+// The book's path relative to its library folder: the folder's path cut off as a whole
+// prefix (components compared exactly), leading separators dropped. Nothing when the book
+// does not lie below the folder or the rest climbs out of it.
+std::optional<QString> RelativeToFolder(const QString& fullPath, const QString& folder)
+{
+    QString root = folder;
+    while (root.size() > 1 && Helpers::CustomPath::IsSeparator(root.back()))
+        root.chop(1);
+    if (!fullPath.startsWith(root))
+        return std::nullopt;
+    QString rest = fullPath.mid(root.size());
+    if (!rest.isEmpty() && !Helpers::CustomPath::IsSeparator(rest.front()) && !Helpers::CustomPath::IsSeparator(root.back()))
+        return std::nullopt;
+    while (!rest.isEmpty() && Helpers::CustomPath::IsSeparator(rest.front()))
+        rest.remove(0, 1);
+    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
+    for (const QString& part : rest.split(separators, Qt::SkipEmptyParts))
+        if (part == QLatin1String(".."))
+            return std::nullopt;
+    return rest;
+}
+
+} // namespace
+
+QCoro::Task<QString> Book::GetStorageItem()
+{
+    auto self = shared_from_this();
+    if (_isIsolatedFile)
+        co_return _isolatedFile;
+    if (IsRemote) {
+        if (!IsDownloaded)
+            throw InvalidOperationException("Can't access non-downloaded remote file");
+        co_return co_await Storage::StorageManager::GetDownloadedBook(self);
+    }
+    if (IsCopiedLocally && IsOnLocalNetwork())
+        co_return co_await Storage::StorageManager::GetDownloadedBook(self);
+
+    auto lookup = Library::Instance().GetRootFolder(self);
+    const QString root = co_await std::move(lookup);
+    if (root.isEmpty())
+        throw FileNotFoundException("The library folder of the book is not available");
+    const auto relative = RelativeToFolder(FullPath, root);
+    if (!relative)
+        throw UnauthorizedAccessException("The book's path leaves its library folder");
+    const QString item = relative->isEmpty() ? root : QDir(root).filePath(*relative);
+    const QFileInfo info(item);
+    const bool wantFolder = Type == BookType::Folder;
+    if (!info.exists() || info.isDir() != wantFolder)
+        throw FileNotFoundException("The book's " + std::string(wantFolder ? "folder" : "file") + " is not there");
+    co_return item;
+}
+
+void Book::ReportDownloadStarted()
+{
+    if (_downloadCounted)
+        return;
+    _downloadCounted = true;
+    Storage::CloudServices::Downloads()->RaiseDownloadStarted(shared_from_this());
+}
+
+void Book::ReportDownloadFinished()
+{
+    if (!_downloadCounted)
+        return;
+    _downloadCounted = false;
+    Storage::CloudServices::Downloads()->RaiseDownloadFinished(shared_from_this());
+}
+
+QCoro::Task<void> Book::Download()
+{
+    auto self = shared_from_this();
+    bool failed = false;
+    try {
+        if (!IsRemote)
+            throw InvalidOperationException("Can't download a local file");
+        IsDownloading = true;
+        _downloadErrored = false;
+        co_await Save();
+        auto connector = Storage::ConnectorFactory::GetConnector(FolderType);
+        co_await connector->DownloadBook(self);
+        // A transfer that already ended while it was being started is not counted.
+        if (IsDownloading)
+            ReportDownloadStarted();
+    } catch (const std::exception& error) {
+        qCWarning(lcBook) << "Download of" << FriendlyName << "failed to start:" << error.what();
+        failed = true;
+    }
+    if (failed)
+        ThreadHelper::FireAndForget(UpdateDownloadErrored(), "marking a failed download");
+}
+
+QCoro::Task<void> Book::ResumeDownload()
+{
+    auto self = shared_from_this();
+    bool failed = false;
+    try {
+        IsDownloading = true;
+        co_await Save();
+        auto connector = Storage::ConnectorFactory::GetConnector(FolderType);
+        co_await connector->ResumeDownloadBook(self);
+        if (IsDownloading)
+            ReportDownloadStarted();
+    } catch (const std::exception& error) {
+        qCWarning(lcBook) << "Download of" << FriendlyName << "failed to resume:" << error.what();
+        failed = true;
+    }
+    if (failed)
+        ThreadHelper::FireAndForget(UpdateDownloadErrored(), "marking a failed download");
+}
+
+QCoro::Task<void> Book::CancelDownload()
+{
+    auto self = shared_from_this();
+    IsDownloaded = false;
+    IsDownloading = false;
+    auto connector = Storage::ConnectorFactory::GetConnector(FolderType);
+    co_await connector->CancelDownload(self);
+    ThreadHelper::FireAndForget(Storage::StorageManager::RemoveDownloadedBook(self), "removing a cancelled download");
+    co_await Save();
+    ReportDownloadFinished();
+}
+
 QCoro::Task<bool> Book::IsDownloadingBook()
 {
     if (!IsRemote || IsDownloaded)
@@ -204,18 +348,86 @@ QCoro::Task<bool> Book::IsDownloadingBook()
     co_return co_await connector->IsDownloadingBook(self);
 }
 
-} // namespace Quillbeck::Vellix::Model
+void Book::UpdateDownloadProgress(int percent)
+{
+    const int clamped = std::clamp(percent, -1, 100);
+    if (DownloadProgress.HasHandlers())
+        DownloadProgress.Raise(this, DownloadProgressEventArgs(clamped));
+}
 
-namespace Quillbeck::Vellix::Model {
-
-QCoro::Task<void> Book::CancelDownload()
+void Book::UpdateDownloadCompleted()
 {
     auto self = shared_from_this();
-    IsDownloaded = false;
+    IsDownloaded = !_downloadErrored;
     IsDownloading = false;
-    auto connector = Storage::ConnectorFactory::GetConnector(FolderType);
-    co_await connector->CancelDownload(self);
+    if (IsDownloaded) {
+        DownloadCompleted.Raise(this, DownloadProgressEventArgs(100));
+        auto makeThumbnail = [](BookPtr book) -> QCoro::Task<void> {
+            co_await ThreadHelper::Sleep(2000);
+            co_await Library::Instance().GenerateThumbnail(book);
+        };
+        ThreadHelper::FireAndForget(makeThumbnail(self), "making the thumbnail of a downloaded book");
+    }
+    ReportDownloadFinished();
+    // The downloaded state must outlive a restart.
+    ThreadHelper::FireAndForget(Save(), "saving a downloaded book");
+}
+
+QCoro::Task<void> Book::UpdateDownloadErrored()
+{
+    auto self = shared_from_this();
+    co_await CancelDownload();
+    _downloadErrored = true;
+    DownloadErrored.Raise(this, DownloadProgressEventArgs(0));
+}
+
+QCoro::Task<void> Book::CopyBookToLocal()
+{
+    auto self = shared_from_this();
+    co_await Storage::StorageManager::CopyBookToLocal(self);
+    IsCopiedLocally = true;
     co_await Save();
+}
+
+QCoro::Task<void> Book::RemoveDownloadedBook()
+{
+    auto self = shared_from_this();
+    co_await Storage::StorageManager::RemoveDownloadedBook(self);
+    IsCopiedLocally = false;
+    IsDownloaded = false;
+    co_await Save();
+}
+
+int32_t Book::TruncateSyncSize(int64_t size)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(size) & 0xFFFFFFFFu));
+}
+
+QCoro::Task<int32_t> Book::GetSyncSize()
+{
+    if (SyncSize)
+        co_return *SyncSize;
+    auto self = shared_from_this();
+    int64_t size = 0;
+    if (FolderType != Model::FolderType::Local) {
+        auto connector = Storage::ConnectorFactory::GetConnector(FolderType);
+        size = co_await connector->GetSyncSize(self);
+    } else {
+        const QString item = co_await GetStorageItem();
+        auto measure = [](const QString& path) -> int64_t {
+            const QFileInfo info(path);
+            if (!info.isDir())
+                return info.size();
+            const auto files = QDir(path).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
+            if (files.isEmpty())
+                throw FileNotFoundException("The book's folder holds no file");
+            return files.front().size();
+        };
+        size = co_await ThreadHelper::RunOnPool(measure, item);
+    }
+    SyncSize = TruncateSyncSize(size);
+    co_await Save();
+    co_return *SyncSize;
 }
 
 } // namespace Quillbeck::Vellix::Model

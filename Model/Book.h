@@ -3,6 +3,7 @@
 #include "Model/BookStatus.h"
 #include "Model/BookType.h"
 #include "Model/FolderType.h"
+#include "Model/Helpers/ImageHelper.h"
 
 #include <QDateTime>
 #include <QString>
@@ -114,13 +115,44 @@ public:
     QCoro::Task<void> Load();
     QCoro::Task<void> LoadDataFrom(std::shared_ptr<Book> book);
 
+    // "ms-appdata:///local/thumbnails/<thumbnail file name>".
+    QString GetThumbnailUrl(Helpers::ImageHelper::ThumbnailSize size) const;
+
     // Every word occurs in FriendlyName, ignoring case and accents; true for no words.
     bool Matches(const QStringList& searchWords) const;
 
-    // Whether the connector has a running download of this remote, not downloaded book.
-    QCoro::Task<bool> IsDownloadingBook();
+    // Where the book's content is: the isolated file, the downloaded copy, or the file or
+    // folder inside its library folder. A path that would leave the library folder fails
+    // with UnauthorizedAccessException, a remote book without its copy with
+    // InvalidOperationException, a missing item with FileNotFoundException.
+    QCoro::Task<QString> GetStorageItem();
+
+    // Download state. Download and ResumeDownload never fail: a failure turns the book to
+    // the failed state through UpdateDownloadErrored. The download manager hears of a
+    // download's start once the transfer is under way, and of its end only when it heard
+    // of its start.
+    QCoro::Task<void> Download();
+    QCoro::Task<void> ResumeDownload();
     // Cancels the download and discards the partial copy.
     QCoro::Task<void> CancelDownload();
+    // Whether the connector has a running download of this remote, not downloaded book.
+    QCoro::Task<bool> IsDownloadingBook();
+    // Called by the connector; the percent is held to -1 (not measurable) .. 100.
+    void UpdateDownloadProgress(int percent);
+    // Called by the connector at the end of a transfer; the new state is saved.
+    void UpdateDownloadCompleted();
+    // Called by the connector when a transfer fails.
+    QCoro::Task<void> UpdateDownloadErrored();
+
+    // Copies a network book into the downloads folder, or removes that copy.
+    QCoro::Task<void> CopyBookToLocal();
+    QCoro::Task<void> RemoveDownloadedBook();
+
+    // The size that recognises the book on the user's other devices, kept once known. Sizes
+    // are counted in 64 bits and stored as their low 32 bits (two's complement), so a file
+    // of 2 GiB or more gets the same value on every device.
+    QCoro::Task<int32_t> GetSyncSize();
+    static int32_t TruncateSyncSize(int64_t size);
 
 private:
     friend struct Storage::BookRow;
@@ -129,6 +161,11 @@ private:
     bool _isIsolatedFile = false;
     QString _isolatedFile;
     bool _downloadErrored = false;
+    // The download manager counts this book's download as running.
+    bool _downloadCounted = false;
+
+    void ReportDownloadStarted();
+    void ReportDownloadFinished();
 };
 
 using BookPtr = std::shared_ptr<Book>;

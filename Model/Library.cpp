@@ -10,10 +10,7 @@
 #include "Model/Storage/StorageManager.h"
 #include "Platform/FutureAccessListManager.h"
 
-#if __has_include("Model/Storage/LibraryData.h")
 #include "Model/Storage/LibraryData.h"
-#define VELLIX_HAS_LIBRARY_FILE 1
-#endif
 
 #include <QLoggingCategory>
 
@@ -112,8 +109,6 @@ QCoro::Task<void> Library::Load(bool refreshFromStorage)
     co_await LoadFromStorage();
 }
 
-#ifdef VELLIX_HAS_LIBRARY_FILE
-
 QCoro::Task<void> Library::LoadFromStorage()
 {
     _libraryFileWasDamaged = false;
@@ -162,21 +157,6 @@ QCoro::Task<void> Library::SaveShelves()
     co_await std::move(save);
 }
 
-#else
-
-// Until the library file lands: nothing is kept between runs.
-QCoro::Task<void> Library::LoadFromStorage()
-{
-    _libraryFileWasDamaged = false;
-    co_return;
-}
-
-QCoro::Task<void> Library::SaveShelves()
-{
-    co_return;
-}
-
-#endif
 
 // Without a readable library file the stored books stay: the folders come back from the
 // granted folders (local ones; cloud folders are added again by the user), and the next

@@ -38,6 +38,8 @@ public:
     static constexpr int ThumbnailTimeoutMs = 20000;
     // Books of one shelf whose thumbnails are made at the same time by the loop.
     static constexpr int ThumbnailsInFlight = 4;
+    // The loop stores the new thumbnail flags of this many books in one transaction.
+    static constexpr size_t ThumbnailSaveBatch = 50;
 
     // The single library, created on first use. Main thread.
     static Library& Instance();
@@ -185,9 +187,10 @@ private:
     QCoro::Task<void> RemoveFromDevice(std::vector<BookPtr> books);
 
     // LibraryThumbnails.cpp
-    static QCoro::Task<void> GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailSize size);
+    // With saveBook false the caller saves the book (the loop saves its books in batches).
+    static QCoro::Task<void> GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailSize size, bool saveBook);
     QCoro::Task<void> GenerateThumbnailsLoop(ShelfPtr shelf);
-    QCoro::Task<bool> ThumbnailOfLoopBook(BookPtr book);
+    QCoro::Task<bool> ThumbnailOfLoopBook(BookPtr book, std::vector<BookPtr>& toSave);
     bool TakeStopRequest();
 
     mutable std::mutex _lockThumbnails;

@@ -249,10 +249,8 @@ QCoro::Task<void> Library::RemoveFromDevice(std::vector<BookPtr> books)
         if (!book || book->IsRemote)
             continue;
         try {
-#if __has_include("Model/Storage/LibraryData.h")
             auto remove = StorageManager::DeleteBookFromDevice(book);
             co_await std::move(remove);
-#endif
         } catch (const std::exception& e) {
             qCWarning(lcLibrary) << "Could not delete" << book->FullPath << "from the device:" << e.what();
             if (!failure)

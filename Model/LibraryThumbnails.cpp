@@ -5,10 +5,7 @@
 #include "Model/Helpers/ImageHelper.h"
 #include "Model/Storage/StorageManager.h"
 
-#if __has_include("Model/Parsers/BookParserFactory.h") && __has_include("Model/Storage/LibraryData.h")
 #include "Model/Parsers/BookParserFactory.h"
-#define VELLIX_HAS_THUMBNAIL_SOURCES 1
-#endif
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -27,11 +24,9 @@ QCoro::Task<void> Library::GenerateAndSaveThumbnail(BookPtr book, ThumbnailSize 
 {
     if (!book)
         throw ArgumentNullException("book can't be null", "book");
-    auto timed = ThreadHelper::TimeoutAfter(GenerateAndSaveThumbnailTask(book, size), ThumbnailTimeoutMs);
+    auto timed = ThreadHelper::TimeoutAfter(GenerateAndSaveThumbnailTask(book, size, true), ThumbnailTimeoutMs);
     co_await std::move(timed);
 }
-
-#ifdef VELLIX_HAS_THUMBNAIL_SOURCES
 
 namespace {
 
@@ -44,7 +39,8 @@ QCoro::Task<QString> ContentPath(BookPtr book)
         auto downloaded = StorageManager::GetDownloadedBook(book);
         co_return co_await std::move(downloaded);
     }
-    co_return book->FullPath;
+    // A copy: QCoro 0.8 moves from a non-const lvalue handed to co_return.
+    co_return QString(book->FullPath);
 }
 
 QCoro::Task<QByteArray> ReadThumbnail(QUuid id, ImageHelper::ThumbnailSize size)
@@ -86,7 +82,7 @@ QCoro::Task<std::optional<QByteArray>> MakeThumbnail(BookPtr book, Parsers::IBoo
 
 } // namespace
 
-QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailSize size)
+QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailSize size, bool saveBook)
 {
     std::unique_ptr<Parsers::IBookParser> parser = Parsers::BookParserFactory::GetParser(*book);
     if (!parser)
@@ -119,17 +115,10 @@ QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailS
         book->HasLargeThumbnail = true;
     else
         book->HasWideThumbnail = true;
-    co_await book->Save();
+    if (saveBook)
+        co_await book->Save();
 }
 
-#else
-
-QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr, ThumbnailSize)
-{
-    co_return;
-}
-
-#endif
 
 // ---------------------------------------------------------------- single book and loop
 
@@ -185,17 +174,20 @@ QCoro::Task<void> Library::GenerateThumbnails(ShelfPtr shelf)
 }
 
 // Whether the attempt ended without failure; a failure is counted on the book.
-QCoro::Task<bool> Library::ThumbnailOfLoopBook(BookPtr book)
+QCoro::Task<bool> Library::ThumbnailOfLoopBook(BookPtr book, std::vector<BookPtr>& toSave)
 {
     bool failed = false;
     try {
-        auto make = GenerateAndSaveThumbnail(book, ThumbnailSize::Small);
+        auto make = ThreadHelper::TimeoutAfter(GenerateAndSaveThumbnailTask(book, ThumbnailSize::Small, false),
+                                               ThumbnailTimeoutMs);
         co_await std::move(make);
     } catch (const std::exception& e) {
         qCInfo(lcLibrary) << "Thumbnail of" << book->FullPath << "failed:" << e.what();
         failed = true;
     }
     if (!failed) {
+        if (book->HasThumbnail)
+            toSave.push_back(book);
         ThumbnailGenerated.Raise(this, ThumbnailEventArgs(book));
         co_return true;
     }
@@ -211,7 +203,18 @@ struct LoopState
     std::vector<BookPtr> work;
     size_t next = 0;
     bool stopped = false;
+    // Books whose new thumbnail flag is not stored yet.
+    std::vector<BookPtr> toSave;
 };
+
+QCoro::Task<void> SaveBatch(std::shared_ptr<LoopState> state, size_t atLeast)
+{
+    if (state->toSave.empty() || state->toSave.size() < atLeast)
+        co_return;
+    auto batch = std::exchange(state->toSave, {});
+    auto save = StorageManager::SaveBooks(std::move(batch));
+    co_await std::move(save);
+}
 
 } // namespace
 
@@ -242,8 +245,10 @@ QCoro::Task<void> Library::GenerateThumbnailsLoop(ShelfPtr shelf)
             if (book->HasThumbnail)
                 continue;
             try {
-                auto one = self->ThumbnailOfLoopBook(book);
+                auto one = self->ThumbnailOfLoopBook(book, s->toSave);
                 co_await std::move(one);
+                auto save = SaveBatch(s, ThumbnailSaveBatch);
+                co_await std::move(save);
             } catch (...) {
                 s->stopped = true;
                 throw;
@@ -262,6 +267,14 @@ QCoro::Task<void> Library::GenerateThumbnailsLoop(ShelfPtr shelf)
             if (!failure)
                 failure = std::current_exception();
         }
+    }
+    // Also after a stop or a failure: what was made is stored.
+    try {
+        auto save = SaveBatch(state, 1);
+        co_await std::move(save);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
     }
     if (failure)
         std::rethrow_exception(failure);

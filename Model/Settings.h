@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
+#include <qcoro/qcorotask.h>
 
 #include <cstdint>
 #include <optional>
@@ -67,6 +68,16 @@ public:
     void SetRedTileBackground(bool value) { _redTileBackground = value; }
 
     bool MustSmartRenameBooks() const { return SmartRenameBooks.value_or(true); }
+
+    // Reads the settings file into this record; any failure (no file on a first start, a
+    // damaged file) leaves the defaults instead. Never fails.
+    QCoro::Task<void> Load();
+    // Writes a copy of the whole record to the settings file; a failure reaches the caller.
+    QCoro::Task<void> Save();
+    // On a new version: retries every failed thumbnail, then remembers the version.
+    QCoro::Task<void> MigrateVersionIfRequired();
+    // Forgets a remembered search view (other views stay).
+    QCoro::Task<void> ClearSearchSmartView();
 
     // Applied when the settings file cannot be read.
     void SetDefaults();

@@ -1,6 +1,9 @@
 #include "Model/Shelf.h"
 
 #include "Framework/Utils/ThreadHelper.h"
+#include "Model/Helpers/NaturalSortComparer.h"
+#include "Model/Library.h"
+#include "Model/Parsers/BookParserFactory.h"
 #include "Model/Settings.h"
 #include "Model/Storage/StorageManager.h"
 
@@ -183,6 +186,45 @@ BookPtr Shelf::GetBackgroundBook(bool preferFirstBookIfNotSpecified, const Shelf
         return RandomOf(current->GetAllBooks(eligible));
     }
     return nullptr;
+}
+
+BookPtr Shelf::GetBackgroundBook(bool preferFirstBookIfNotSpecified)
+{
+    return GetBackgroundBook(preferFirstBookIfNotSpecified, Library::Instance().Shelf);
+}
+
+QCoro::Task<Parsers::PageInfoPtr> Shelf::GetBackgroundImage()
+{
+    co_return co_await GetBackgroundImage(Library::Instance().Shelf);
+}
+
+QCoro::Task<Parsers::PageInfoPtr> Shelf::GetBackgroundImage(ShelfPtr libraryRoot)
+{
+    auto self = shared_from_this();
+    std::unique_ptr<Parsers::IBookParser> parser;
+    Parsers::PageInfoPtr page;
+    try {
+        BookPtr book = GetBackgroundBook(false, libraryRoot);
+        if (book) {
+            parser = Parsers::BookParserFactory::GetParser(*book);
+            if (!parser)
+                throw Framework::Utils::NotSupportedException("no parser for this book");
+            const QString item = co_await book->GetStorageItem();
+            co_await parser->Open(item);
+            page = co_await parser->GetPage(Parsers::PageRequest(0));
+        }
+    } catch (const std::exception& error) {
+        qDebug() << "No background image for shelf" << Name << ":" << error.what();
+        page = nullptr;
+    }
+    if (parser)
+        parser->Dispose();
+    co_return page;
+}
+
+void Shelf::Sort()
+{
+    Helpers::NaturalSortComparer::SortBy(Books, [](const BookPtr& b) { return b ? b->FriendlyName : QString(); });
 }
 
 void Shelf::AddContent(const Shelf& newContent)

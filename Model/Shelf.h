@@ -1,5 +1,6 @@
 #pragma once
 #include "Model/Book.h"
+#include "Model/Parsers/PageInfo.h"
 
 #include <QString>
 #include <QUuid>
@@ -62,10 +63,17 @@ public:
     // shelf of the same id. A chain of BackgroundSourceId that comes back to a shelf it
     // already visited gives nothing.
     BookPtr GetBackgroundBook(bool preferFirstBookIfNotSpecified, const ShelfPtr& libraryRoot);
+    // The same through the library's own root shelf.
+    BookPtr GetBackgroundBook(bool preferFirstBookIfNotSpecified);
+    // The first page, at its own size, of the background book; nothing on any failure.
+    QCoro::Task<Parsers::PageInfoPtr> GetBackgroundImage();
+    QCoro::Task<Parsers::PageInfoPtr> GetBackgroundImage(ShelfPtr libraryRoot);
 
     // Merges scanned content: new books by FileName, child shelves by Name.
     void AddContent(const Shelf& newContent);
     void SetFolderIdOnBooks(const QUuid& folderId);
+    // Books in the natural order of their FriendlyName.
+    void Sort();
     // Removes the book (by Id, own books only), cancelling a running download first and
     // starting its removal from storage.
     QCoro::Task<void> RemoveBook(BookPtr book);

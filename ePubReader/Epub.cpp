@@ -5,6 +5,7 @@
 #include "ePubReader/XmlElement.h"
 #include "Framework/Utils/Exceptions.h"
 
+#include <QRegularExpression>
 #include <QStringConverter>
 #include <QStringDecoder>
 
@@ -80,24 +81,38 @@ QString FirstQuoted(const QRegularExpressionMatch& match)
     return {};
 }
 
+// The patterns that read content documents. Compiled once per thread: a pool thread opens
+// many books, and a compiled pattern is not shared between threads.
+struct Patterns
+{
+    QRegularExpression bodyRegex{QStringLiteral("<body[^>]*>(?<body>.+)</body>"), RegexOptionsDotAll};
+    QRegularExpression titleRegex{QStringLiteral("<title[^>]*>(?<title>.+)</title>"), RegexOptionsDotAll};
+    QRegularExpression styleRegex{QStringLiteral("<style[^>]*>(?<style>.+)</style>"), RegexOptionsDotAll};
+    QRegularExpression cssRegex{
+        QStringLiteral(
+            R"re(<link\s+[^>]*?(href\s*=\s*("|')(?<href>[^"']+)("|')[^>]*?|type\s*=\s*("|')text/css("|')[^>]*?){2}[^>]*?/>)re"),
+        RegexOptions};
+    // Every attribute that can name an image (src, href, xlink:href, data, poster) ...
+    QRegularExpression referenceRegex{
+        QStringLiteral(R"re(\b(?:src|href|data|poster)\s*=\s*(?:"(?<dq>[^"]*)"|'(?<sq>[^']*)'))re"), RegexOptions};
+    // ... and url(...) of inline styles.
+    QRegularExpression urlRegex{
+        QStringLiteral(R"re(url\(\s*(?:"(?<dq>[^"]*)"|'(?<sq>[^']*)'|(?<bare>[^)'"\s]+))\s*\))re"), RegexOptions};
+
+    static const Patterns& Get()
+    {
+        static thread_local const Patterns patterns;
+        return patterns;
+    }
+};
+
 } // namespace
 
 Epub::Epub(const QString& filePath, ZipLimits limits) : Epub(ZipContainer::OpenFile(filePath, limits)) {}
 
 Epub::Epub(QByteArray data, ZipLimits limits) : Epub(ZipContainer::OpenBytes(std::move(data), limits)) {}
 
-Epub::Epub(ZipContainer container)
-    : bodyRegex(QStringLiteral("<body[^>]*>(?<body>.+)</body>"), RegexOptionsDotAll),
-      titleRegex(QStringLiteral("<title[^>]*>(?<title>.+)</title>"), RegexOptionsDotAll),
-      styleRegex(QStringLiteral("<style[^>]*>(?<style>.+)</style>"), RegexOptionsDotAll),
-      cssRegex(QStringLiteral(
-                   R"re(<link\s+[^>]*?(href\s*=\s*("|')(?<href>[^"']+)("|')[^>]*?|type\s*=\s*("|')text/css("|')[^>]*?){2}[^>]*?/>)re"),
-               RegexOptions),
-      referenceRegex(QStringLiteral(R"re(\b(?:src|href|data|poster)\s*=\s*(?:"(?<dq>[^"]*)"|'(?<sq>[^']*)'))re"),
-                     RegexOptions),
-      urlRegex(QStringLiteral(R"re(url\(\s*(?:"(?<dq>[^"]*)"|'(?<sq>[^']*)'|(?<bare>[^)'"\s]+))\s*\))re"),
-               RegexOptions),
-      epubFile(std::move(container))
+Epub::Epub(ZipContainer container) : epubFile(std::move(container))
 {
     Initialize();
 }
@@ -305,18 +320,19 @@ std::optional<Content> Epub::GetContent(const QString& href)
     const QString folder = EPubPath::FolderOf(item->Path);
     ePubReader::Content content;
     content.Path = item->Path;
-    for (auto it = cssRegex.globalMatch(text); it.hasNext();)
+    const Patterns& patterns = Patterns::Get();
+    for (auto it = patterns.cssRegex.globalMatch(text); it.hasNext();)
         content.Styles.append(CssEvaluator(it.next(), folder));
-    for (auto it = styleRegex.globalMatch(text); it.hasNext();)
+    for (auto it = patterns.styleRegex.globalMatch(text); it.hasNext();)
         content.Styles.append(it.next().captured(0));
-    content.Body = bodyRegex.match(text).captured(u"body");
-    content.Title = titleRegex.match(text).captured(u"title");
+    content.Body = patterns.bodyRegex.match(text).captured(u"body");
+    content.Title = patterns.titleRegex.match(text).captured(u"title");
     if (content.Body.isNull())
         content.Body = QStringLiteral("");
     if (content.Title.isNull())
         content.Title = QStringLiteral("");
 
-    for (const QRegularExpression* regex : {&referenceRegex, &urlRegex}) {
+    for (const QRegularExpression* regex : {&patterns.referenceRegex, &patterns.urlRegex}) {
         for (auto it = regex->globalMatch(content.Body); it.hasNext();) {
             const QString path = EPubPath::Resolve(folder, DecodeXmlReferences(FirstQuoted(it.next())));
             if (!path.isEmpty())

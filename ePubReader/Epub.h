@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
-#include <QRegularExpression>
+#include <QRegularExpressionMatch>
 #include <QString>
 
 #include <optional>
@@ -82,12 +82,6 @@ private:
     QString CssEvaluator(const QRegularExpressionMatch& match, const QString& documentFolder);
     static QString DecodeText(const QByteArray& bytes);
 
-    QRegularExpression bodyRegex;
-    QRegularExpression titleRegex;
-    QRegularExpression styleRegex;
-    QRegularExpression cssRegex;
-    QRegularExpression referenceRegex;
-    QRegularExpression urlRegex;
     QHash<QString, QByteArray> resources;
     QString contentFolder;
     ZipContainer epubFile;

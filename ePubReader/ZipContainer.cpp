@@ -222,6 +222,14 @@ QByteArray ZipContainer::Read(qsizetype index, std::uint64_t maxBytes)
     }
     if (filled != declared)
         throw FormatException("The ZIP entry '" + entryName + "' is shorter than its directory says.");
+    // Reading on to the end lets libzip check the entry's CRC and catch data beyond its size.
+    char extra = 0;
+    const zip_int64_t tail = zip_fread(file.get(), &extra, 1);
+    if (tail < 0)
+        throw FormatException("The ZIP entry '" + entryName + "' is damaged: "
+                              + zip_error_strerror(zip_file_get_error(file.get())));
+    if (tail > 0)
+        throw FormatException("The ZIP entry '" + entryName + "' is longer than its directory says.");
     _bytesRead += declared;
     return bytes;
 }

@@ -16,7 +16,7 @@ using namespace Framework::Utils;
 
 AppServices::~AppServices() = default;
 
-QCoro::Task<void> AppServices::LoadSettings() { co_return; }
+QCoro::Task<void> AppServices::LoadSettings() { co_await Model::Settings::Instance().Load(); }
 QCoro::Task<bool> AppServices::NeedsDataMigration() { co_return false; }
 std::function<void()> AppServices::SubscribeDataMigrationProgress(std::function<void(int)>) { return [] {}; }
 QCoro::Task<void> AppServices::InitializeStorage() { co_return; }
@@ -24,8 +24,11 @@ QCoro::Task<void> AppServices::InitializeBooksAndShelvesColors() { co_return; }
 QCoro::Task<void> AppServices::RecordLaunch() { co_await Model::Helpers::StatsManager::AppLaunched(); }
 QCoro::Task<void> AppServices::LoadLibrary() { co_return; }
 QCoro::Task<void> AppServices::InitializeSync() { co_return; }
-QCoro::Task<void> AppServices::MigrateVersionIfRequired() { co_return; }
-QCoro::Task<void> AppServices::ClearSearchSmartView() { co_return; }
+QCoro::Task<void> AppServices::MigrateVersionIfRequired()
+{
+    co_await Model::Settings::Instance().MigrateVersionIfRequired();
+}
+QCoro::Task<void> AppServices::ClearSearchSmartView() { co_await Model::Settings::Instance().ClearSearchSmartView(); }
 void AppServices::CaptureDisplayScale(double pixelsRatio, int resolutionScale)
 {
     Model::Helpers::ImageHelper::SetPixelsRatio(pixelsRatio);

@@ -35,8 +35,9 @@ struct PendingNotification
     std::function<void()> MarkDisplayed;
 };
 
-// What the application shell needs of the model. Every call has a harmless default, so the
-// shell runs on its own; the model's start-up, look-ups and life-cycle work are filled in by
+// What the application shell needs of the model. The settings steps and the settings the
+// shell reads go to the Settings record; every other call has a harmless default, so the
+// shell runs on its own until the storage, library, sync and download steps are filled in by
 // overriding these. Each runs on the UI thread; blocking work goes to the pool inside.
 class AppServices
 {

@@ -32,9 +32,11 @@ Item {
         function onNavigatedSignal() { root.loadCurrentPage() }
     }
 
-    // Back: Escape, Alt+Left, the keyboard's back key and the mouse's back button.
+    // Back: Escape, Alt+Left, the keyboard's back key and the mouse's back button. (Not
+    // StandardKey.Back: on Linux it adds Backspace, and the duplicate Alt+Left makes the
+    // shortcut ambiguous.)
     Shortcut {
-        sequences: ["Esc", "Alt+Left", StandardKey.Back]
+        sequences: ["Esc", "Alt+Left", "Back"]
         enabled: !DialogService.IsOpen
         onActivated: root.page.OnBackRequested()
     }
@@ -79,7 +81,7 @@ Item {
                     objectName: "FullScreenButton"
                     Layout.fillHeight: true
                     visible: root.page ? root.page.FullScreenButtonVisible : false
-                    text: "\u26F6"
+                    text: "\u25A2"
                     onClicked: root.page.FullScreenButton_Click()
                 }
             }
@@ -189,7 +191,7 @@ Item {
                     }
                     MenuEntry {
                         objectName: "ToggleFullScreenButton"
-                        glyph: root.page && root.page.FullScreenBackToWindowVisible ? "\u2750" : "\u26F6"
+                        glyph: root.page && root.page.FullScreenBackToWindowVisible ? "\u2750" : "\u25A2"
                         label: root.page && root.page.FullScreenBackToWindowVisible ? qsTrId("Hamburger_BackToWindow")
                                                                                     : qsTrId("Hamburger_FullScreen")
                         visible: root.page ? root.page.ToggleFullScreenButtonVisible : false

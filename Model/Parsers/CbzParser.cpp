@@ -15,6 +15,11 @@
 #include <QLoggingCategory>
 #include <QTemporaryDir>
 
+#include <archive.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -37,7 +42,10 @@ void ThrowIfSet(const Flag& a, const Flag& b = nullptr)
 }
 
 // The decompressed pages of a solid archive, in page order: in memory, or in a file of the
-// parser's own temporary folder once the memory budget is spent.
+// parser's own temporary folder once the memory budget is spent. Filled by one pass in
+// stream order, either during Open or, when the archive lists its entries without
+// decompressing (7z), by a pool task that starts after Open while pages are already asked
+// for; a request for a page not there yet waits for it.
 struct SolidStore
 {
     struct Page
@@ -45,9 +53,69 @@ struct SolidStore
         QString name;
         QByteArray bytes;
         QString file;
+        bool ready = false;
     };
+
+    std::mutex mutex;
+    std::condition_variable changed;
     std::vector<Page> pages;
+    // Archive position of each page's entry -> page index (for the pass after Open).
+    QHash<int, int> slotOfEntry;
+    bool finished = false;
+    std::exception_ptr error;
     std::unique_ptr<QTemporaryDir> spill;
+    qint64 total = 0;
+    qint64 inMemory = 0;
+    int spilled = 0;
+
+    // Keeps one page; the caller holds no lock.
+    void Keep(Page& page, const ArchiveLimits& limits, const QString& path)
+    {
+        if (inMemory + page.bytes.size() <= limits.SolidMemoryBudget) {
+            inMemory += page.bytes.size();
+            return;
+        }
+        std::unique_lock lock(mutex);
+        if (!spill) {
+            spill = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vellix-pages-XXXXXX"));
+            if (!spill->isValid())
+                throw IOException("cannot create a temporary folder for the pages of " + path.toStdString());
+        }
+        const QString file = spill->filePath(QString::number(spilled++));
+        lock.unlock();
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly) || out.write(page.bytes) != page.bytes.size() || !out.flush())
+            throw IOException("cannot keep the pages of " + path.toStdString() + " in a temporary folder: "
+                              + out.errorString().toStdString());
+        page.file = file;
+        page.bytes = QByteArray();
+    }
+
+    void CountTotal(qint64 bytes, const ArchiveLimits& limits, const QString& path)
+    {
+        total += bytes;
+        if (total > limits.MaxTotalBytes)
+            throw ArchiveLimitException("the archive decompresses to more than " + std::to_string(limits.MaxTotalBytes)
+                                        + " bytes: " + path.toStdString());
+    }
+
+    // Blocks until the page is there; the pass's failure, or a cancellation, ends the wait.
+    Page Wait(size_t index, const Flag& cancelled, const Flag& disposed)
+    {
+        std::unique_lock lock(mutex);
+        for (;;) {
+            if (pages.at(index).ready)
+                return pages.at(index);
+            if (finished) {
+                if (error)
+                    std::rethrow_exception(error);
+                throw FileNotFoundException("the page \"" + pages.at(index).name.toStdString()
+                                            + "\" is no longer in the archive");
+            }
+            ThrowIfSet(cancelled, disposed);
+            changed.wait_for(lock, std::chrono::milliseconds(50));
+        }
+    }
 };
 
 struct OpenResult
@@ -57,6 +125,8 @@ struct OpenResult
     int formatCode = 0;
     bool fallback = false;
     std::shared_ptr<SolidStore> solid;
+    // The solid pages still have to be decompressed (after Open).
+    bool fillLater = false;
 };
 
 void CheckEntryCount(qint64 count, const ArchiveLimits& limits, const QString& path)
@@ -102,53 +172,48 @@ void ListEntries(ArchiveReader& reader, bool more, const ArchiveLimits& limits, 
     OrderPages(result.names, result.ordinals);
 }
 
+// One pass in stream order. With `discover`, every image entry becomes a page as it comes
+// (the page list is not known yet); otherwise only the entries of the store's slots are kept.
+void FillSolid(ArchiveReader& reader, bool more, SolidStore& store, bool discover, const ArchiveLimits& limits,
+               const QString& path, const Flag& cancelled)
+{
+    for (; more; more = reader.NextEntry()) {
+        ThrowIfSet(cancelled);
+        CheckEntryCount(reader.EntryIndex() + 1, limits, path);
+        const int slot = discover ? -1 : store.slotOfEntry.value(reader.EntryIndex(), -1);
+        if (IsPage(reader) && (discover || slot >= 0)) {
+            SolidStore::Page page;
+            page.name = reader.EntryName();
+            page.bytes = reader.ReadEntry(limits.MaxEntryBytes);
+            store.CountTotal(page.bytes.size(), limits, path);
+            store.Keep(page, limits, path);
+            page.ready = true;
+            std::lock_guard lock(store.mutex);
+            if (discover)
+                store.pages.push_back(std::move(page));
+            else
+                store.pages[size_t(slot)] = std::move(page);
+            store.changed.notify_all();
+        } else if (reader.EntryIsFile()) {
+            // A solid archive decompresses what it skips anyway; count it, keep nothing.
+            reader.ReadEntry(limits.MaxTotalBytes, [&](const char*, qint64 n) {
+                ThrowIfSet(cancelled);
+                store.CountTotal(n, limits, path);
+            });
+        }
+    }
+}
+
 void DecompressSolid(ArchiveReader& reader, bool more, const ArchiveLimits& limits, const QString& path,
                      const Flag& cancelled, OpenResult& result)
 {
     auto store = std::make_shared<SolidStore>();
-    qint64 total = 0, inMemory = 0;
-    const auto countTotal = [&](qint64 bytes) {
-        total += bytes;
-        if (total > limits.MaxTotalBytes)
-            throw ArchiveLimitException("the archive decompresses to more than " + std::to_string(limits.MaxTotalBytes)
-                                        + " bytes: " + path.toStdString());
-    };
+    FillSolid(reader, more, *store, true, limits, path, cancelled);
     QStringList names;
     QList<int> positions;
-    for (; more; more = reader.NextEntry()) {
-        ThrowIfSet(cancelled);
-        CheckEntryCount(reader.EntryIndex() + 1, limits, path);
-        if (!IsPage(reader)) {
-            // A solid archive decompresses what it skips anyway; count it, keep nothing.
-            if (reader.EntryIsFile())
-                reader.ReadEntry(limits.MaxTotalBytes, [&](const char*, qint64 n) {
-                ThrowIfSet(cancelled);
-                countTotal(n);
-            });
-            continue;
-        }
-        SolidStore::Page page;
-        page.name = reader.EntryName();
-        page.bytes = reader.ReadEntry(limits.MaxEntryBytes);
-        countTotal(page.bytes.size());
-        if (inMemory + page.bytes.size() > limits.SolidMemoryBudget) {
-            if (!store->spill) {
-                store->spill = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vellix-pages-XXXXXX"));
-                if (!store->spill->isValid())
-                    throw IOException("cannot create a temporary folder for the pages of " + path.toStdString());
-            }
-            page.file = store->spill->filePath(QString::number(store->pages.size()));
-            QFile file(page.file);
-            if (!file.open(QIODevice::WriteOnly) || file.write(page.bytes) != page.bytes.size() || !file.flush())
-                throw IOException("cannot keep the pages of " + path.toStdString() + " in "
-                                  + store->spill->path().toStdString() + ": " + file.errorString().toStdString());
-            page.bytes = QByteArray();
-        } else {
-            inMemory += page.bytes.size();
-        }
-        names.append(page.name);
-        positions.append(int(store->pages.size()));
-        store->pages.push_back(std::move(page));
+    for (size_t i = 0; i < store->pages.size(); ++i) {
+        names.append(store->pages[i].name);
+        positions.append(int(i));
     }
     OrderPages(names, positions);
     std::vector<SolidStore::Page> ordered;
@@ -156,8 +221,41 @@ void DecompressSolid(ArchiveReader& reader, bool more, const ArchiveLimits& limi
     for (const int at : positions)
         ordered.push_back(std::move(store->pages[size_t(at)]));
     store->pages = std::move(ordered);
+    store->finished = true;
     result.names = names;
     result.solid = std::move(store);
+}
+
+// 7z lists its entries from the header database without decompressing: the page list is
+// ready at once and the pages come from a pass after Open.
+void ListSolidForLater(ArchiveReader& reader, bool more, const ArchiveLimits& limits, const QString& path,
+                       const Flag& cancelled, OpenResult& result)
+{
+    ListEntries(reader, more, limits, path, cancelled, result);
+    auto store = std::make_shared<SolidStore>();
+    store->pages.resize(size_t(result.names.size()));
+    for (qsizetype i = 0; i < result.names.size(); ++i) {
+        store->pages[size_t(i)].name = result.names.at(i);
+        store->slotOfEntry.insert(result.ordinals.at(i), int(i));
+    }
+    result.solid = std::move(store);
+    result.fillLater = true;
+}
+
+void FillLater(std::shared_ptr<SolidStore> store, const QString& path, int formatCode, const ArchiveLimits& limits,
+               const Flag& disposed)
+{
+    try {
+        ArchiveReader reader(path, formatCode);
+        const bool more = reader.NextEntry();
+        FillSolid(reader, more, *store, false, limits, path, disposed);
+    } catch (...) {
+        std::lock_guard lock(store->mutex);
+        store->error = std::current_exception();
+    }
+    std::lock_guard lock(store->mutex);
+    store->finished = true;
+    store->changed.notify_all();
 }
 
 void ListZipFallback(const QString& path, const ArchiveLimits& limits, OpenResult& result)
@@ -210,7 +308,9 @@ OpenResult OpenArchive(const QString& path, const ArchiveLimits& limits, const F
             OpenResult result;
             const bool more = reader.NextEntry();
             result.formatCode = reader.FormatCode();
-            if (reader.IsSolid())
+            if ((result.formatCode & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_7ZIP)
+                ListSolidForLater(reader, more, limits, path, cancelled, result);
+            else if (reader.IsSolid())
                 DecompressSolid(reader, more, limits, path, cancelled, result);
             else
                 ListEntries(reader, more, limits, path, cancelled, result);
@@ -349,6 +449,12 @@ QCoro::Task<void> OpenAsync(std::shared_ptr<CbzParser::State> state, QString pat
     state->useFallbackLibrary = result.fallback;
     state->isSolidArchive = result.solid != nullptr;
     state->solid = std::move(result.solid);
+    if (result.fillLater) {
+        auto fill = [store = state->solid, path, formatCode = result.formatCode, limits, disposed] {
+            FillLater(store, path, formatCode, limits, disposed);
+        };
+        ThreadHelper::FireAndForget(ThreadHelper::RunOnPool(std::move(fill)), "decompressing a solid archive");
+    }
 }
 
 QCoro::Task<PageInfoPtr> GetPageAsync(std::shared_ptr<CbzParser::State> state, PageRequest request)
@@ -361,13 +467,19 @@ QCoro::Task<PageInfoPtr> GetPageAsync(std::shared_ptr<CbzParser::State> state, P
                                           "pageRequest");
     const qsizetype index = request.Index;
     if (state->solid) {
-        const SolidStore::Page& page = state->solid->pages.at(size_t(index));
-        if (page.file.isEmpty())
-            co_return std::make_unique<PageInfo>(page.bytes);
-        const QString file = page.file;
-        std::shared_ptr<SolidStore> keep = state->solid;
-        auto work = [file, keep] {
-            return ParserSupport::ReadFile(file, ArchiveLimits::Current().MaxEntryBytes);
+        std::shared_ptr<SolidStore> store = state->solid;
+        {
+            std::lock_guard lock(store->mutex);
+            const SolidStore::Page& page = store->pages.at(size_t(index));
+            if (page.ready && page.file.isEmpty())
+                co_return std::make_unique<PageInfo>(page.bytes);
+        }
+        const qint64 maxBytes = ArchiveLimits::Current().MaxEntryBytes;
+        Flag cancelled = request.CancellationFlag();
+        Flag disposed = state->lifetime.DisposedFlag();
+        auto work = [store, index, maxBytes, cancelled, disposed] {
+            SolidStore::Page page = store->Wait(size_t(index), cancelled, disposed);
+            return page.file.isEmpty() ? page.bytes : ParserSupport::ReadFile(page.file, maxBytes);
         };
         QByteArray bytes = co_await ThreadHelper::RunOnPool(std::move(work));
         state->lifetime.ThrowIfCancelled(&request);

@@ -13,9 +13,13 @@ namespace Quillbeck::Vellix::Model::Parsers {
 // An archive whose entries can be reached one by one (ZIP, TAR, non-solid RAR) is reopened
 // for every page, and the page is found by walking the headers without decompressing what
 // lies before it. A solid archive (solid RAR, 7z, anything behind a compression filter) can
-// only be decompressed front to back: Open decompresses its pages once and keeps them, in
-// memory up to a budget and in a private temporary folder beyond it. A ZIP that the archive
-// reader refuses is read with a second ZIP reader.
+// only be decompressed front to back, once: its pages are kept in memory up to a budget and
+// in a private temporary folder beyond it, until Dispose. A 7z archive lists its pages at
+// Open from its header database and is decompressed by one pass on the pool that starts
+// right after; a request for a page that pass has not reached yet waits for it. Solid RAR
+// and compressed TAR are decompressed during Open (their listing costs as much). A ZIP that
+// the archive reader refuses is read with a second ZIP reader; other formats keep the
+// archive reader's own error.
 //
 // Decompression is bounded (ArchiveLimits): too many entries, or an entry or a whole solid
 // archive larger than its limit, ends in a FormatException, never in exhausted memory.

@@ -1,6 +1,7 @@
 #include "Model/Parsers/EPubParser.h"
 
 #include "ePubReader/Epub.h"
+#include "ePubReader/ZipContainer.h"
 #include "Framework/Utils/Exceptions.h"
 #include "Framework/Utils/ThreadHelper.h"
 #include "Model/Parsers/ArchiveLimits.h"
@@ -23,6 +24,8 @@ struct EPubParser::State
     QString archive;
     QStringList images;
     std::optional<QStringList> imagePages;
+    // The container path of each page, so that a page is read without parsing the package again.
+    QStringList imagePaths;
     bool opened = false;
 };
 
@@ -93,17 +96,18 @@ Thumbnail ReadThumbnail(const QString& path)
     });
 }
 
-QByteArray ReadPage(const QString& path, const QString& href, int index,
+QByteArray ReadPage(const QString& path, const QString& entryPath, const QString& href, int index,
                     const std::shared_ptr<const std::atomic_bool>& cancelled)
 {
     if (cancelled->load(std::memory_order_relaxed))
         throw OperationCanceledException();
-    Epub epub(path, CurrentLimits());
-    const std::optional<QByteArray> bytes = epub.GetImageContent(href);
-    if (!bytes || bytes->isEmpty())
+    ePubReader::ZipContainer zip = ePubReader::ZipContainer::OpenFile(path, CurrentLimits());
+    const std::optional<qsizetype> entry = entryPath.isEmpty() ? std::nullopt : zip.Find(entryPath);
+    const QByteArray bytes = entry ? zip.Read(*entry) : QByteArray();
+    if (bytes.isEmpty())
         throw FormatException("The image '" + href.toStdString() + "' of page " + std::to_string(index + 1)
                               + " is missing from the EPUB file.");
-    return *bytes;
+    return bytes;
 }
 
 QCoro::Task<void> OpenAsync(std::shared_ptr<EPubParser::State> state, QString path)
@@ -118,6 +122,7 @@ QCoro::Task<void> OpenAsync(std::shared_ptr<EPubParser::State> state, QString pa
     state->lifetime.ThrowIfCancelled();
     state->images = std::move(pages.Images);
     state->imagePages = std::move(pages.ImagePages);
+    state->imagePaths = std::move(pages.ImagePaths);
 }
 
 QCoro::Task<PageInfoPtr> GetPageAsync(std::shared_ptr<EPubParser::State> state, PageRequest request)
@@ -131,8 +136,9 @@ QCoro::Task<PageInfoPtr> GetPageAsync(std::shared_ptr<EPubParser::State> state, 
                                           "pageRequest");
     const QString path = state->archive;
     const QString href = state->imagePages->at(request.Index);
-    auto work = [path, href, index = request.Index, cancelled = request.CancellationFlag()] {
-        return ReadPage(path, href, index, cancelled);
+    const QString entryPath = state->imagePaths.value(request.Index);
+    auto work = [path, entryPath, href, index = request.Index, cancelled = request.CancellationFlag()] {
+        return ReadPage(path, entryPath, href, index, cancelled);
     };
     QByteArray bytes = co_await ThreadHelper::RunOnPool(std::move(work));
     state->lifetime.ThrowIfCancelled(&request);
@@ -149,6 +155,7 @@ QCoro::Task<PageInfoPtr> GetThumbnailAsync(std::shared_ptr<EPubParser::State> st
     if (!state->opened) {
         state->images = std::move(thumbnail.pages.Images);
         state->imagePages = std::move(thumbnail.pages.ImagePages);
+        state->imagePaths = std::move(thumbnail.pages.ImagePaths);
     }
     if (!thumbnail.bytes)
         co_return PageInfoPtr();
@@ -161,9 +168,17 @@ EPubParser::ImagePageList EPubParser::CalculateImagePages(Epub& epub, bool stopA
 {
     ImagePageList list;
     const ePubReader::Package& package = epub.Package();
+    // Container paths of the images, resolved once (a book has as many images as documents).
+    QStringList imagePaths;
     for (const ePubReader::Item& item : package.Manifest)
-        if (item.MediaType.startsWith(u"image/"))
+        if (item.MediaType.startsWith(u"image/")) {
             list.Images.append(item.Href);
+            imagePaths.append(item.Path);
+        }
+    const auto append = [&](const QString& href, const QString& path) {
+        list.ImagePages.append(href);
+        list.ImagePaths.append(path);
+    };
 
     for (const ePubReader::ItemRef& ref : package.Spine) {
         const ePubReader::Item* item = nullptr;
@@ -175,7 +190,7 @@ EPubParser::ImagePageList EPubParser::CalculateImagePages(Epub& epub, bool stopA
         if (!item)
             continue;
         if (item->MediaType.startsWith(u"image/")) {
-            list.ImagePages.append(item->Href);
+            append(item->Href, item->Path);
             if (stopAfterFirstPage)
                 return list;
         } else if (item->MediaType == u"application/xhtml+xml") {
@@ -183,9 +198,9 @@ EPubParser::ImagePageList EPubParser::CalculateImagePages(Epub& epub, bool stopA
             const std::optional<ePubReader::Content> document = epub.GetContent(item->Href);
             if (!document)
                 continue;
-            for (const QString& image : std::as_const(list.Images)) {
-                if (epub.PageContainsImage(*document, image)) {
-                    list.ImagePages.append(image);
+            for (qsizetype i = 0; i < list.Images.size(); ++i) {
+                if (!imagePaths[i].isEmpty() && document->ImageReferences.contains(imagePaths[i])) {
+                    append(list.Images[i], imagePaths[i]);
                     if (stopAfterFirstPage)
                         return list;
                 }
@@ -227,6 +242,7 @@ void EPubParser::Dispose()
     _state->lifetime.MarkDisposed();
     if (_state->imagePages)
         _state->imagePages->clear();
+    _state->imagePaths.clear();
     _state->archive.clear();
 }
 

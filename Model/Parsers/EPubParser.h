@@ -17,7 +17,8 @@ namespace Quillbeck::Vellix::Model::Parsers {
 // to (in manifest order). A book with at most one such page is a text EPUB, which the reading
 // view refuses; its thumbnail is still its single image or its cover.
 //
-// Nothing of the book stays open between calls: every GetPage reopens the container.
+// Nothing of the book stays open between calls: every GetPage reopens the container and
+// reads the page's entry, found at Open.
 // Open and GetThumbnail fail with "Error while opening EPub file" (FileNotFoundException,
 // UnauthorizedAccessException or IOException when the file cannot be read, NotSupportedException
 // for encrypted entries, FormatException for everything else; the cause is logged).
@@ -47,6 +48,8 @@ public:
         QStringList Images;
         // Hrefs of the image pages in page order.
         QStringList ImagePages;
+        // The container path of each of ImagePages.
+        QStringList ImagePaths;
     };
     // Walks the spine as described above. Blocking (pool).
     static ImagePageList CalculateImagePages(ePubReader::Epub& epub, bool stopAfterFirstPage);

@@ -15,7 +15,8 @@ namespace Quillbeck::Vellix::Model::Parsers {
 // the page and everything in it; a page never refers back to its parser or book file.
 //
 // A main-thread object. The image operations decode and encode on the pool and complete
-// once the new Content is in place; each leaves exactly one live Content stream.
+// once the new Content is in place; each leaves exactly one live Content stream. A page is
+// not destroyed while one of its image operations runs, and they are not overlapped.
 class PageInfo
 {
 public:

@@ -36,6 +36,8 @@ const char* const PasswordMessage = "The PDF document is protected by a password
 
 // Pages are rendered at their natural size in device-independent pixels (96 per inch).
 constexpr double PixelsPerPoint = 96.0 / 72.0;
+// 8192 x 8192: far above any screen, far below what would exhaust memory.
+constexpr double MaxRenderPixels = 8192.0 * 8192.0;
 
 QString ErrorName(QPdfDocument::Error error)
 {
@@ -63,6 +65,14 @@ bool IsDctDecode(QPDFObjectHandle filter)
     return false;
 }
 
+bool HasPdfHeader(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return true; // let the readers report why
+    return file.read(1024).contains("%PDF");
+}
+
 } // namespace
 
 std::shared_ptr<PdfParserDocument> PdfParserDocument::Open(const QString& path)
@@ -74,16 +84,20 @@ std::shared_ptr<PdfParserDocument> PdfParserDocument::Open(const QString& path)
         throw FileNotFoundException("The PDF file " + path.toStdString() + " was not found.");
 
     std::shared_ptr<PdfParserDocument> document(new PdfParserDocument());
-    auto doc = std::make_unique<QPdfDocument>();
-    const QPdfDocument::Error primaryError = doc->load(path);
-    if (primaryError == QPdfDocument::Error::None && doc->status() == QPdfDocument::Status::Ready) {
-        document->_mode = Mode::Primary;
-        document->_pageCount = doc->pageCount();
-        document->_doc = std::move(doc);
-        return document;
+    // PDFium refuses a file without "%PDF" in its first 1024 bytes; Qt Pdf 6.4 leaks a little
+    // on every refused load, so such files go straight to qpdf.
+    QPdfDocument::Error primaryError = QPdfDocument::Error::InvalidFileFormat;
+    if (HasPdfHeader(path)) {
+        auto doc = std::make_unique<QPdfDocument>();
+        primaryError = doc->load(path);
+        if (primaryError == QPdfDocument::Error::None && doc->status() == QPdfDocument::Status::Ready) {
+            document->_mode = Mode::Primary;
+            document->_pageCount = doc->pageCount();
+            document->_doc = std::move(doc);
+            return document;
+        }
     }
     qCInfo(lcPdfParser) << "Qt Pdf refused" << path << "(" << ErrorName(primaryError) << "); trying qpdf";
-    doc.reset();
 
     // qpdf reads stream contents from the file on demand, so the file stays open with the
     // document and pages are never held in memory.
@@ -130,12 +144,22 @@ QSize PdfParserDocument::RenderSize(int index, std::optional<int> targetWidth, s
     if ((targetWidth && *targetWidth <= 0) || (targetHeight && *targetHeight <= 0))
         throw ArgumentOutOfRangeException("The target size must be positive.");
     const double ratio = points.height() / points.width();
-    if (targetWidth)
-        return QSize(*targetWidth, std::max(1, int(std::lround(*targetWidth * ratio))));
-    if (targetHeight)
-        return QSize(std::max(1, int(std::lround(*targetHeight / ratio))), *targetHeight);
-    return QSize(std::max(1, int(std::lround(points.width() * PixelsPerPoint))),
-                 std::max(1, int(std::lround(points.height() * PixelsPerPoint))));
+    double width = points.width() * PixelsPerPoint;
+    double height = points.height() * PixelsPerPoint;
+    if (targetWidth) {
+        width = *targetWidth;
+        height = width * ratio;
+    } else if (targetHeight) {
+        height = *targetHeight;
+        width = height / ratio;
+    }
+    // The page size comes from the file: a poster-sized page must not ask for gigabytes.
+    if (width * height > MaxRenderPixels) {
+        const double scale = std::sqrt(MaxRenderPixels / (width * height));
+        width *= scale;
+        height *= scale;
+    }
+    return QSize(std::max(1, int(std::lround(width))), std::max(1, int(std::lround(height))));
 }
 
 QImage PdfParserDocument::RenderOnWhite(int index, std::optional<int> targetWidth, std::optional<int> targetHeight)

@@ -44,7 +44,8 @@ public:
     // Primary mode: the rendered page on white (Format_RGB32) at the size chosen as above.
     QImage RenderOnWhite(int index, std::optional<int> targetWidth, std::optional<int> targetHeight);
 
-    // The pixel size a render gets for these targets (primary mode).
+    // The pixel size a render gets for these targets (primary mode), at most 8192 x 8192
+    // pixels in area, the aspect ratio kept.
     QSize RenderSize(int index, std::optional<int> targetWidth, std::optional<int> targetHeight) const;
 
 private:

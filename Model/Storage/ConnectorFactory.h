@@ -11,9 +11,7 @@ namespace Quillbeck::Vellix::Model::Storage {
 // The argument error for a folder type that no connector serves.
 struct UnsupportedFolderTypeException : Framework::Utils::ArgumentException
 {
-    UnsupportedFolderTypeException() : ArgumentException("FolderType not supported") {}
-    // The name of the argument at fault.
-    static const char* ParamName() { return "type"; }
+    UnsupportedFolderTypeException() : ArgumentException("FolderType not supported", "type") {}
 };
 
 // Maps a folder type, or a book, to the connector that serves it: one object per drive,

@@ -3,6 +3,7 @@
 #include "Framework/Utils/ThreadHelper.h"
 #include "Model/Storage/BooksDatabase.h"
 #include "Model/Storage/DatabaseException.h"
+#include "Model/Storage/LocalDataFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -31,17 +32,6 @@ QString FolderIn(const QString& name)
 QString IdText(const QUuid& id)
 {
     return id.toString(QUuid::WithoutBraces);
-}
-
-// Deletes the downloaded copy of a book in "downloads": a folder for an image-folder book,
-// a file otherwise. Blocking; a missing entry is not an error.
-void DeleteDownloadedCopy(const QString& downloads, const QUuid& id, bool isFolder)
-{
-    const QString path = downloads + QLatin1Char('/') + IdText(id);
-    if (isFolder)
-        QDir(path).removeRecursively();
-    else
-        QFile::remove(path);
 }
 
 // Lambdas handed to RunOnPool are named first: g++ 12 destroys a closure temporary that
@@ -165,18 +155,17 @@ QCoro::Task<void> StorageManager::RemoveBookFromStorage(BookPtr book)
 {
     if (!book)
         co_return;
+    using Size = Helpers::ImageHelper::ThumbnailSize;
     const BooksDatabase db(DatabasePath());
     const QUuid id = book->Id;
-    const bool removeCopy = book->IsDownloaded || book->IsCopiedLocally;
-    const bool isFolder = book->Type == BookType::Folder;
     QStringList thumbnails;
-    const QString thumbnailsFolder = FolderIn(QStringLiteral("thumbnails")) + QLatin1Char('/');
+    const QString thumbnailsFolder = FolderIn(LocalDataFolders::_thumbnailsFolderName) + QLatin1Char('/');
     if (book->HasThumbnail)
-        thumbnails << thumbnailsFolder + IdText(id) + QStringLiteral(".jpg");
+        thumbnails << thumbnailsFolder + LocalDataFolders::GetThumbnailName(id, Size::Small);
     if (book->HasLargeThumbnail)
-        thumbnails << thumbnailsFolder + IdText(id) + QStringLiteral("-big.jpg");
+        thumbnails << thumbnailsFolder + LocalDataFolders::GetThumbnailName(id, Size::Large);
     if (book->HasWideThumbnail)
-        thumbnails << thumbnailsFolder + IdText(id) + QStringLiteral("-wide.jpg");
+        thumbnails << thumbnailsFolder + LocalDataFolders::GetThumbnailName(id, Size::Wide);
     {
         auto lock = co_await TakeOwnership();
         auto work = [db, id, thumbnails] {
@@ -190,19 +179,16 @@ QCoro::Task<void> StorageManager::RemoveBookFromStorage(BookPtr book)
         };
         co_await ThreadHelper::RunOnPool(std::move(work));
     }
-    if (!removeCopy)
-        co_return;
-    const QString downloads = FolderIn(QStringLiteral("downloads"));
-    auto lock = co_await TakeOwnership();
-    auto work = [downloads, id, isFolder] { DeleteDownloadedCopy(downloads, id, isFolder); };
-    co_await ThreadHelper::RunOnPool(std::move(work));
+    // RemoveDownloadedBook takes the lock itself.
+    if (book->IsDownloaded || book->IsCopiedLocally)
+        co_await RemoveDownloadedBook(book);
 }
 
 QCoro::Task<void> StorageManager::ClearAllBooks()
 {
     const BooksDatabase db(DatabasePath());
-    const QString thumbnails = FolderIn(QStringLiteral("thumbnails"));
-    const QString downloads = FolderIn(QStringLiteral("downloads"));
+    const QString thumbnails = FolderIn(LocalDataFolders::_thumbnailsFolderName);
+    const QString downloads = FolderIn(LocalDataFolders::_downloadsFolderName);
     auto lock = co_await TakeOwnership();
     auto clearTable = [db] { db.RemoveAll(); };
     co_await ThreadHelper::RunOnPool(std::move(clearTable));

@@ -1,6 +1,7 @@
 #pragma once
 #include "Framework/Utils/AsyncMutex.h"
 #include "Model/Book.h"
+#include "Model/Storage/StorageStartup.h"
 
 #include <QString>
 #include <QUuid>
@@ -95,6 +96,13 @@ public:
     // library folder; UnauthorizedAccessException otherwise.
     static QCoro::Task<void> DeleteBookFromDevice(BookPtr book);
     // --- end of the files block ---
+
+    // --- storage start-up (StorageStartup.cpp) ---
+    // Table, schema upgrade and one-time migrations; then the first colouring of the tree.
+    static QCoro::Task<void> InitializeStorage();
+    static QCoro::Task<void> InitializeBooksAndShelvesColors();
+    static DataMigrationEvent& DataMigrationProcessing();
+    // --- end of the start-up block ---
 };
 
 } // namespace Quillbeck::Vellix::Model::Storage

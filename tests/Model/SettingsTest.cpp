@@ -1,4 +1,8 @@
+#include "StorageFixture.h"
+#include "common/TestSupport.h"
+
 #include "Model/Settings.h"
+#include "Model/Storage/StorageManager.h"
 
 #include <gtest/gtest.h>
 
@@ -65,4 +69,54 @@ TEST(SettingsRecord, InstanceIsOneRecord)
     EXPECT_EQ(&Settings::Instance(), &Settings::Instance());
     EXPECT_EQ(Settings::DarkBackgroundColor, QStringLiteral("#000000"));
     EXPECT_EQ(Settings::LightBackgroundColor, QStringLiteral("#FFFFFF"));
+}
+
+using SettingsStorage = VellixTest::StorageTest;
+
+TEST_F(SettingsStorage, LoadWithoutAFileAppliesTheDefaults)
+{
+    Settings settings;
+    settings.Context = AppContext::Shelf;
+    VellixTest::Await(settings.Load());
+    EXPECT_EQ(settings.Context, AppContext::Library);
+    EXPECT_EQ(settings.PageBackgroundColor, Settings::DarkBackgroundColor);
+}
+
+TEST_F(SettingsStorage, SaveAndLoadAgain)
+{
+    Settings settings;
+    settings.SetDefaults();
+    settings.SyncEnabled = true;
+    settings.CurrentSmartView = SmartViews::SmartView(SmartViews::SmartViewType::Favorite);
+    VellixTest::Await(settings.Save());
+    Settings loaded;
+    VellixTest::Await(loaded.Load());
+    EXPECT_TRUE(loaded.SyncEnabled);
+    ASSERT_TRUE(loaded.CurrentSmartView.has_value());
+    EXPECT_EQ(loaded.CurrentSmartView->ViewType, SmartViews::SmartViewType::Favorite);
+
+    // A remembered search is dropped; other views stay.
+    VellixTest::Await(loaded.ClearSearchSmartView());
+    EXPECT_TRUE(loaded.CurrentSmartView.has_value());
+    loaded.CurrentSmartView = SmartViews::SmartView(SmartViews::SmartViewType::SearchQuery);
+    loaded.CurrentSmartView->Argument = QStringLiteral("batman");
+    VellixTest::Await(loaded.ClearSearchSmartView());
+    EXPECT_FALSE(loaded.CurrentSmartView.has_value());
+    Settings reread;
+    VellixTest::Await(reread.Load());
+    EXPECT_FALSE(reread.CurrentSmartView.has_value());
+}
+
+TEST_F(SettingsStorage, AFileThatDoesNotReadGivesTheDefaults)
+{
+    {
+        QFile file(Local() + QStringLiteral("/_settings.xml"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<not xml");
+    }
+    Settings settings;
+    settings.BookId = QUuid::createUuid();
+    VellixTest::Await(settings.Load());
+    EXPECT_TRUE(settings.BookId.isNull());
+    EXPECT_EQ(settings.PageBackgroundColor, Settings::DarkBackgroundColor);
 }

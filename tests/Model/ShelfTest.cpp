@@ -246,3 +246,10 @@ TEST(FolderRecord, Construction)
     Storage::BaseFolder plain(QStringLiteral("/x"));
     EXPECT_EQ(Folder(plain).FolderType, FolderType::Local);
 }
+
+TEST(ShelfRecord, SortUsesTheNaturalOrder)
+{
+    auto shelf = MakeShelf("s", {MakeBook("Vol 10"), MakeBook("Vol 2"), MakeBook("Vol 1")});
+    shelf->Sort();
+    EXPECT_EQ(Names(shelf->Books), (QStringList{"Vol 1", "Vol 2", "Vol 10"}));
+}

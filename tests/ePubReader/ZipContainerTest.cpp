@@ -77,6 +77,16 @@ TEST(ZipContainer, ADamagedEntryFailsOnlyWhenRead)
     EXPECT_THROW(zip.Read(0), FormatException);
 }
 
+TEST(ZipContainer, ABadChecksumIsReported)
+{
+    QByteArray bytes = ZipBuilder().Add(QStringLiteral("a.txt"), QByteArray("stored content"), true).Bytes();
+    const qsizetype at = bytes.indexOf("stored content");
+    ASSERT_GT(at, 0);
+    bytes[at] = 'S';
+    ZipContainer zip = ZipContainer::OpenBytes(bytes);
+    EXPECT_NE(ErrorOf([&] { zip.Read(0); }).find("damaged"), std::string::npos);
+}
+
 TEST(ZipContainer, EpubReaderAppliesTheLimits)
 {
     ZipBuilder zip = EPubSkeleton(QStringLiteral("a.opf"));

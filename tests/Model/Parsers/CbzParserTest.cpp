@@ -247,22 +247,56 @@ TEST_F(CbzParserTest, SolidArchivePagesFollowPageNumberOrder)
 }
 
 // Past the memory budget the pages of a solid archive go to a temporary folder of the
-// parser's own, which goes with Dispose.
+// parser's own, which goes with Dispose (7z fills it after Open, tar.gz and solid RAR during
+// Open).
 TEST_F(CbzParserTest, LargeSolidArchiveSpillsPagesToATemporaryFolder)
 {
     const auto pages = ComicPages(6, 200, 300);
     ArchiveLimits limits;
     limits.SolidMemoryBudget = pages.at(0).bytes.size() * 2;
     ArchiveLimits::Set(limits);
-    auto before = QDir(QDir::tempPath()).entryList({QStringLiteral("vellix-pages-*")}, QDir::Dirs);
-    auto parser = Opened(Write(Kind::SevenZip, pages));
-    auto during = QDir(QDir::tempPath()).entryList({QStringLiteral("vellix-pages-*")}, QDir::Dirs);
-    EXPECT_EQ(during.size(), before.size() + 1);
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(Page(*parser, i), pages.at(size_t(i)).bytes) << i;
-    parser->Dispose();
-    auto after = QDir(QDir::tempPath()).entryList({QStringLiteral("vellix-pages-*")}, QDir::Dirs);
-    EXPECT_EQ(after.size(), before.size());
+    const auto spillFolders = [] {
+        return QDir(QDir::tempPath()).entryList({QStringLiteral("vellix-pages-*")}, QDir::Dirs).size();
+    };
+    const auto before = spillFolders();
+    for (Kind kind : {Kind::SevenZip, Kind::TarGz, Kind::Rar5StoreSolidFlag}) {
+        auto parser = Opened(Write(kind, pages));
+        ASSERT_TRUE(parser->IsSolidArchive());
+        for (int i : {5, 0, 3, 1, 4, 2})
+            EXPECT_EQ(Page(*parser, i), pages.at(size_t(i)).bytes) << KindName(kind) << " page " << i;
+        EXPECT_EQ(spillFolders(), before + 1) << KindName(kind);
+        parser->Dispose();
+        EXPECT_TRUE(VellixTest::SpinUntil([&] { return spillFolders() == before; })) << KindName(kind);
+    }
+}
+
+// A page of a non-solid archive is reached by walking the headers: the entries before it
+// are never decompressed, so damage inside them does not matter.
+TEST_F(CbzParserTest, NonSolidPagesAreReachedWithoutDecompressingWhatLiesBefore)
+{
+    QByteArray filler;
+    for (int i = 0; i < 20000; ++i)
+        filler += QByteArray::number(i * 7919 % 10007) + ' ';
+    const auto pages = ComicPages(2);
+    for (Kind kind : {Kind::ZipDeflate, Kind::Rar5Store, Kind::Tar}) {
+        std::vector<Entry> entries = {{QStringLiteral("a.bin"), filler}};
+        entries.insert(entries.end(), pages.begin(), pages.end());
+        QByteArray bytes = MakeArchive(kind, entries);
+        const qsizetype at = bytes.indexOf(kind == Kind::ZipDeflate ? QByteArray("a.bin") : filler.left(64));
+        ASSERT_GT(at, 0);
+        for (qsizetype i = at + 600; i < at + 700; ++i)
+            bytes[i] = char(bytes[i] ^ 0x55); // inside a.bin's data: bad CRC, bad deflate stream
+        const QString path = WriteRaw(QStringLiteral("walk-%1").arg(QString::fromLatin1(KindName(kind))), bytes);
+        if (kind == Kind::ZipDeflate) { // libarchive checks no data checksum of TAR or stored RAR 5
+            ArchiveReader reader(path);
+            ASSERT_TRUE(reader.NextEntry());
+            EXPECT_ANY_THROW(reader.ReadEntry(1 << 20)) << KindName(kind) << ": the damage shows when a.bin is read";
+        }
+        auto parser = Opened(path);
+        ASSERT_FALSE(parser->IsSolidArchive());
+        ASSERT_EQ(parser->GetPageCount(), 2) << KindName(kind);
+        EXPECT_EQ(Page(*parser, 1), pages.at(1).bytes) << KindName(kind);
+    }
 }
 
 struct LimitCase

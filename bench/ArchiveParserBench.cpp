@@ -1,0 +1,207 @@
+// Reaching the first page of a 20-page book of 1600x2400 JPEG pages, against the bare read
+// of the same entry in the same run:
+//   BM_FirstPage/<format>          factory parser: Open, GetPageCount, GetPage(0), then the
+//                                  page decoded at 1080x1620 (goal <= 1.15x the baseline,
+//                                  and under 40 ms for cbz-store)
+//   BM_BaselineFirstPage/<format>  libarchive opens the file and reads that one entry (a plain
+//                                  file read for the folder), then the same QImageReader decode
+//   BM_PageN/cbz-store/<n>         GetPage(n) alone on an opened parser: page 19 of a
+//                                  non-solid archive should cost about what page 0 costs
+#include "Model/BookType.h"
+#include "Model/Parsers/ArchiveReader.h"
+#include "Model/Parsers/BookParserFactory.h"
+#include "tests/Model/Parsers/ArchiveFixtures.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <map>
+#include <stdexcept>
+
+using namespace Quillbeck::Vellix::Model;
+using namespace Quillbeck::Vellix::Model::Parsers;
+using namespace VellixFixtures;
+
+namespace {
+
+constexpr int kPages = 20;
+const QSize kTarget(1080, 1620);
+
+struct Book
+{
+    QString path;
+    BookType type;
+    QString firstEntry; // entry name (or file path) of page 0
+};
+
+QTemporaryDir& Root()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+std::map<std::string, Book>& Books()
+{
+    static std::map<std::string, Book> books = [] {
+        std::map<std::string, Book> made;
+        std::vector<Entry> pages;
+        for (int i = 1; i <= kPages; ++i)
+            pages.push_back({QStringLiteral("page%1.jpg").arg(i, 2, 10, QLatin1Char('0')),
+                             MakeImage(1600, 2400, "JPEG", i, 90)});
+        const QString first = pages.front().name;
+        const auto add = [&](const char* name, Kind kind, BookType type) {
+            const QString path = Root().filePath(QString::fromLatin1(name));
+            WriteArchive(path, kind, pages);
+            made[name] = {path, type, first};
+        };
+        add("cbz-store", Kind::ZipStore, BookType::Cbz);
+        add("cbz-deflate", Kind::ZipDeflate, BookType::Cbz);
+        add("cb7", Kind::SevenZip, BookType::Cb7);
+        add("rar5-store", Kind::Rar5Store, BookType::Cbr);
+        const QString folder = Root().filePath(QStringLiteral("folder"));
+        for (const Entry& page : pages)
+            WriteFile(folder + QLatin1Char('/') + page.name, page.bytes);
+        made["folder"] = {folder, BookType::Folder, folder + QLatin1Char('/') + first};
+        return made;
+    }();
+    return books;
+}
+
+template <typename T>
+T Run(QCoro::Task<T>&& task)
+{
+    std::exception_ptr error;
+    auto guarded = [](QCoro::Task<T> t, std::exception_ptr& err) -> QCoro::Task<std::optional<T>> {
+        try {
+            co_return std::optional<T>(co_await std::move(t));
+        } catch (...) {
+            err = std::current_exception();
+        }
+        co_return std::nullopt;
+    };
+    auto result = QCoro::waitFor(guarded(std::move(task), error));
+    if (error)
+        std::rethrow_exception(error);
+    return std::move(*result);
+}
+
+void Run(QCoro::Task<void>&& task)
+{
+    auto wrapped = [](QCoro::Task<void> t) -> QCoro::Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    };
+    Run(wrapped(std::move(task)));
+}
+
+QImage Decode(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setScaledSize(kTarget);
+    QImage image = reader.read();
+    if (image.isNull())
+        throw std::runtime_error("page does not decode");
+    return image;
+}
+
+QByteArray BareEntry(const QString& path, const QString& name)
+{
+    struct archive* a = archive_read_new();
+    archive_read_support_format_zip(a);
+    archive_read_support_format_7zip(a);
+    archive_read_support_format_rar5(a);
+    if (archive_read_open_filename(a, QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK)
+        throw std::runtime_error("cannot open");
+    struct archive_entry* entry = nullptr;
+    QByteArray bytes;
+    while (archive_read_next_header(a, &entry) == ARCHIVE_OK) {
+        if (QString::fromUtf8(archive_entry_pathname_utf8(entry)) != name)
+            continue;
+        bytes.resize(archive_entry_size(entry));
+        qint64 at = 0;
+        la_ssize_t got = 0;
+        while ((got = archive_read_data(a, bytes.data() + at, size_t(bytes.size() - at))) > 0)
+            at += got;
+        break;
+    }
+    archive_read_free(a);
+    return bytes;
+}
+
+void BM_FirstPage(benchmark::State& state, const char* format)
+{
+    const Book& book = Books().at(format);
+    for (auto _ : state) {
+        auto parser = BookParserFactory::GetParser(book.type);
+        Run(parser->Open(book.path));
+        if (parser->GetPageCount() != kPages)
+            state.SkipWithError("wrong page count");
+        PageInfoPtr page = Run(parser->GetPage(PageRequest(0)));
+        benchmark::DoNotOptimize(Decode(page->Bytes()));
+        parser->Dispose();
+    }
+}
+
+void BM_BaselineFirstPage(benchmark::State& state, const char* format)
+{
+    const Book& book = Books().at(format);
+    for (auto _ : state) {
+        QByteArray bytes;
+        if (book.type == BookType::Folder) {
+            QFile file(book.firstEntry);
+            file.open(QIODevice::ReadOnly);
+            bytes = file.readAll();
+        } else {
+            bytes = BareEntry(book.path, book.firstEntry);
+        }
+        benchmark::DoNotOptimize(Decode(bytes));
+    }
+}
+
+void BM_PageN(benchmark::State& state, const char* format)
+{
+    const Book& book = Books().at(format);
+    auto parser = BookParserFactory::GetParser(book.type);
+    Run(parser->Open(book.path));
+    const int index = int(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Run(parser->GetPage(PageRequest(index))));
+}
+
+} // namespace
+
+
+int main(int argc, char** argv)
+{
+    InitializeUtf8Locale();
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    for (const char* format : {"cbz-store", "cbz-deflate", "cb7", "rar5-store", "folder"}) {
+        benchmark::RegisterBenchmark((std::string("BM_FirstPage/") + format).c_str(), BM_FirstPage, format)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_BaselineFirstPage/") + format).c_str(), BM_BaselineFirstPage,
+                                     format)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("BM_PageN/cbz-store", BM_PageN, "cbz-store")
+        ->Arg(0)
+        ->Arg(19)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+    Books();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,257 @@
+// The library model at scale, on a library written once into a cache folder: 2,000 CBZ
+// books (20 JPEG pages of 1600x2400, stored) in 100 folders on two levels.
+//   BM_FullRefresh/2000    scan, merge and save of the whole library (goal: under 3 s)
+//   BM_LoadFromStorage/10000  start-up load of 10,000 books (goal: under 300 ms)
+//   BM_Thumbnails/500      small thumbnails of a 500-book shelf (goal: 150 books/s, at most
+//                          10 ms of CPU per book)
+// Every benchmark also reports the process's peak memory so far (goal: under 300 MB).
+#include "Model/Helpers/ImageHelper.h"
+#include "Model/Library.h"
+#include "Model/Parsers/ArchiveFixtures.h"
+#include "Model/Storage/BooksDatabase.h"
+#include "Model/Storage/LocalFolder.h"
+#include "Model/Storage/StorageManager.h"
+#include "Platform/FutureAccessListManager.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <qcoro/qcorotask.h>
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <exception>
+
+using namespace Quillbeck::Vellix::Model;
+using namespace Quillbeck::Vellix::Model::Storage;
+using Quillbeck::Vellix::Platform::FutureAccessListManager;
+
+namespace {
+
+constexpr int kTopFolders = 10;
+constexpr int kSubFolders = 10; // per top folder: 100 folders of books
+constexpr int kBooksPerFolder = 20;
+constexpr int kPages = 20;
+
+void Await(QCoro::Task<void>&& task)
+{
+    std::exception_ptr error;
+    auto guarded = [](QCoro::Task<void> t, std::exception_ptr& err) -> QCoro::Task<bool> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            err = std::current_exception();
+        }
+        co_return true;
+    };
+    QCoro::waitFor(guarded(std::move(task), error));
+    if (error)
+        std::rethrow_exception(error);
+}
+
+double PeakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// A comic page: panels and a little texture, so that it encodes like a real one.
+QByteArray Page(int seed)
+{
+    QImage image(1600, 2400, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    for (int i = 0; i < 6; ++i) {
+        const QRect panel(60 + (i % 2) * 760, 60 + (i / 2) * 780, 720, 740);
+        painter.fillRect(panel, QColor::fromHsv((seed * 40 + i * 50) % 360, 90, 220));
+        painter.setPen(QPen(Qt::black, 8));
+        painter.drawRect(panel);
+        painter.drawEllipse(panel.adjusted(120, 120, -120, -120));
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPEG", 85);
+    return bytes;
+}
+
+// The user's cache folder, taken before the data folders move to a temporary home.
+QString g_cacheRoot;
+
+QString LibraryRoot()
+{
+    return g_cacheRoot + QStringLiteral("/vellix-bench/library-2000-v1");
+}
+
+// Written once; a marker written last tells a complete library from a broken run.
+QString EnsureLibrary()
+{
+    const QString root = LibraryRoot();
+    const QString marker = root + QStringLiteral("/.complete");
+    if (QFile::exists(marker))
+        return root;
+    QDir(root).removeRecursively();
+    const QByteArray pages[2] = {Page(1), Page(2)};
+    std::vector<VellixFixtures::Entry> entries;
+    for (int p = 1; p <= kPages; ++p)
+        entries.push_back({QStringLiteral("page%1.jpg").arg(p, 2, 10, QLatin1Char('0')), pages[p % 2]});
+    const QByteArray cbz = VellixFixtures::MakeArchive(VellixFixtures::Kind::ZipStore, entries);
+    for (int t = 0; t < kTopFolders; ++t)
+        for (int s = 0; s < kSubFolders; ++s) {
+            const QString folder = QStringLiteral("%1/Series %2/Volume set %3").arg(root).arg(t).arg(s);
+            QDir().mkpath(folder);
+            for (int b = 0; b < kBooksPerFolder; ++b) {
+                QFile file(QStringLiteral("%1/Book %2.cbz").arg(folder).arg(b + 1));
+                if (!file.open(QIODevice::WriteOnly) || file.write(cbz) != cbz.size())
+                    throw std::runtime_error("cannot write the benchmark library");
+            }
+        }
+    QFile done(marker);
+    done.open(QIODevice::WriteOnly);
+    return root;
+}
+
+void EmptyStorage()
+{
+    Library::ResetInstance();
+    QFile::remove(StorageManager::DatabasePath());
+    QFile::remove(StorageManager::LocalFolderPath() + QStringLiteral("/_library.xml"));
+    QDir(StorageManager::LocalFolderPath() + QStringLiteral("/thumbnails")).removeRecursively();
+    BooksDatabase(StorageManager::DatabasePath()).CreateTable();
+    FutureAccessListManager::Clear();
+}
+
+void BM_FullRefresh(benchmark::State& state)
+{
+    const QString root = EnsureLibrary();
+    for (auto _ : state) {
+        state.PauseTiming();
+        EmptyStorage();
+        Library& library = Library::Instance();
+        FutureAccessListManager::AddFolder(root);
+        library.Folders.push_back(std::make_shared<Folder>(root, FolderType::Local));
+        state.ResumeTiming();
+        Await(library.Refresh());
+        Await(library.WaitForPendingSaves());
+        state.PauseTiming();
+        if (library.GetAllBooks().size() != static_cast<size_t>(state.range(0)))
+            state.SkipWithError("the refresh did not find every book");
+        state.ResumeTiming();
+    }
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+
+void BM_LoadFromStorage(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    EmptyStorage();
+    {
+        Library& library = Library::Instance();
+        library.Folders.push_back(std::make_shared<Folder>(QStringLiteral("/home/reader/Comics"), FolderType::Local));
+        for (int s = 0; s < 100; ++s) {
+            auto shelf = std::make_shared<Shelf>();
+            shelf->Name = QStringLiteral("Series %1").arg(s);
+            shelf->Color = QStringLiteral("#0078D7");
+            for (int b = 0; b < count / 100; ++b) {
+                auto book = Book::CreateFromFile(
+                    QStringLiteral("/home/reader/Comics/Series %1/Volume %2.cbz").arg(s).arg(b));
+                book->PageCount = 24;
+                book->CurrentPage = b % 24;
+                book->HasThumbnail = true;
+                shelf->Books.push_back(book);
+            }
+            library.Shelf->Shelves.push_back(shelf);
+        }
+        Await(library.Save());
+    }
+    for (auto _ : state) {
+        Library::ResetInstance();
+        Await(Library::Instance().Load(true));
+        if (Library::Instance().GetAllBooks().size() != static_cast<size_t>(count))
+            state.SkipWithError("the load did not find every book");
+    }
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+
+void BM_Thumbnails(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    const QString root = EnsureLibrary();
+    Helpers::ImageHelper::SetPixelsRatio(1.0);
+    EmptyStorage();
+    Library& library = Library::Instance();
+    auto shelf = std::make_shared<Shelf>();
+    shelf->Name = QStringLiteral("Shelf");
+    for (int i = 0; i < count; ++i) {
+        const int folder = i / kBooksPerFolder;
+        shelf->Books.push_back(Book::CreateFromFile(QStringLiteral("%1/Series %2/Volume set %3/Book %4.cbz")
+                                                        .arg(root)
+                                                        .arg(folder / kSubFolders)
+                                                        .arg(folder % kSubFolders)
+                                                        .arg(i % kBooksPerFolder + 1)));
+    }
+    library.Shelf->Shelves.push_back(shelf);
+    Await(StorageManager::SaveBooks(shelf->Books));
+    double cpu = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& book : shelf->Books)
+            book->HasThumbnail = false;
+        QDir(StorageManager::LocalFolderPath() + QStringLiteral("/thumbnails")).removeRecursively();
+        const double cpuBefore = CpuSeconds();
+        state.ResumeTiming();
+        Await(library.GenerateThumbnails(shelf));
+        state.PauseTiming();
+        cpu += CpuSeconds() - cpuBefore;
+        for (const auto& book : shelf->Books)
+            if (!book->HasThumbnail)
+                state.SkipWithError("a book got no thumbnail");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["books_per_s"] = benchmark::Counter(double(state.iterations() * count), benchmark::Counter::kIsRate);
+    state.counters["cpu_ms_per_book"] = cpu * 1000.0 / double(state.iterations() * count);
+    state.counters["peak_MB"] = PeakMegabytes();
+}
+
+} // namespace
+
+BENCHMARK(BM_FullRefresh)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_LoadFromStorage)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_Thumbnails)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+
+int main(int argc, char** argv)
+{
+    g_cacheRoot = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("VellixBench"));
+    benchmark::Initialize(&argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Library::ResetInstance();
+    QDir(StorageManager::LocalFolderPath()).removeRecursively();
+    return 0;
+}
