@@ -256,12 +256,15 @@ void BookSyncManager::Current_DataChanged()
     if (auto self = weak_from_this().lock())
         ThreadHelper::FireAndForget(PullKeepingAlive(std::move(self)), what);
     else
-        ThreadHelper::FireAndForget(SynchronizeLocal(false), what);
+        ThreadHelper::FireAndForget(SynchronizeLocal(true), what);
 }
 
 QCoro::Task<void> BookSyncManager::PullKeepingAlive(std::shared_ptr<BookSyncManager> self)
 {
-    auto pull = self->SynchronizeLocal(false);
+    // Every record counts: what arrives now was stamped when it was read on the other
+    // device, usually before this device's last pull. Each book's own save date still
+    // keeps older statuses out.
+    auto pull = self->SynchronizeLocal(true);
     co_await std::move(pull);
 }
 

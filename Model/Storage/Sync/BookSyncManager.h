@@ -79,8 +79,9 @@ public:
     QCoro::Task<void> Enable();
     QCoro::Task<void> Disable();
 
-    // The roaming data changed: pull (failures are logged). The pull keeps a manager that
-    // is held by a shared pointer alive.
+    // The roaming data changed: pull every record (records arrive after the moment they
+    // were taken, so LastSyncDate would hide them); failures are logged. The pull keeps a
+    // manager that is held by a shared pointer alive.
     void Current_DataChanged();
 
     // When the last pull that changed a book ran; nothing before the first one.
