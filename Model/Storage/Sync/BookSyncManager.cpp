@@ -5,7 +5,6 @@
 #include "Model/Library.h"
 #include "Model/Settings.h"
 #include "Model/Storage/StorageManager.h"
-#include "Model/Storage/Sync/BookSyncSize.h"
 #include "Model/Storage/Sync/RoamingStatusFile.h"
 #include "Platform/RoamingData.h"
 
@@ -39,7 +38,7 @@ BookSyncManager& BookSyncManager::Instance()
 }
 
 BookSyncManager::BookSyncManager(Platform::RoamingData& roaming, BooksProvider books, SyncSizeProvider sizes)
-    : _roaming(roaming), _books(std::move(books)), _sizes(sizes ? std::move(sizes) : SyncSizeProvider(&BookSyncSize::Get))
+    : _roaming(roaming), _books(std::move(books)), _sizes(sizes ? std::move(sizes) : SyncSizeProvider([](BookPtr book) { return book->GetSyncSize(); }))
 {
 }
 

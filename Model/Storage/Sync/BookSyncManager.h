@@ -46,7 +46,7 @@ public:
     static std::shared_ptr<BookSyncManager> InstancePtr();
 
     // A manager of its own (tests: one per simulated device). Without a books provider the
-    // library's books are used; without a size provider, BookSyncSize.
+    // library's books are used; without a size provider, Book::GetSyncSize.
     explicit BookSyncManager(Platform::RoamingData& roaming, BooksProvider books = {}, SyncSizeProvider sizes = {});
     ~BookSyncManager() override;
     BookSyncManager(const BookSyncManager&) = delete;

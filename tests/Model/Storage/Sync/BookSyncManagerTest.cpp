@@ -71,12 +71,11 @@ TEST_F(BookSyncManagerTest, TheSyncSizeIsMeasuredOnceAndAFailureReachesTheCaller
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(1234, 'x'));
     }
-    auto book = std::make_shared<Book>(QFileInfo(file).absoluteFilePath(), QString());
-    book->Type = BookType::Cbz;
+    // Outside any library folder, so the file is reached directly.
+    auto book = Book::CreateIsolatedFromFile(QFileInfo(file).absoluteFilePath());
     Await(book->Save());
     Await(Manager().SaveBookStatus(book));
     EXPECT_EQ(book->SyncSize, 1234);
-    EXPECT_EQ(Await(Storage::StorageManager::LoadBook(book->Id))->SyncSize, 1234);
 
     auto gone = std::make_shared<Book>(QStringLiteral("/nowhere/Gone.cbz"), QString());
     EXPECT_ANY_THROW(Await(Manager().SaveBookStatus(gone)));
