@@ -400,7 +400,9 @@ QCoro::Task<void> Book::RemoveDownloadedBook()
 
 int32_t Book::TruncateSyncSize(int64_t size)
 {
-    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(size) & 0xFFFFFFFFu));
+    // The stored field is a non-negative 32-bit integer: sizes of 2 GiB and more wrap at
+    // 31 bits instead of turning negative, which the roaming records could not carry.
+    return static_cast<int32_t>(static_cast<uint64_t>(size) & 0x7FFFFFFFu);
 }
 
 QCoro::Task<int32_t> Book::GetSyncSize()

@@ -106,11 +106,15 @@ public:
     ShelfPtr FindShelf(const BookPtr& book, const ShelfPtr& fromShelf = {}) const;
     ShelfPtr FindShelf(const QUuid& shelfId, const ShelfPtr& shelf = {}) const;
     ShelfPtr FindParentShelf(const ShelfPtr& shelf) const;
+    // Below topShelf; nothing when either is missing.
+    static ShelfPtr FindParentShelf(const ShelfPtr& shelf, const ShelfPtr& topShelf);
     // The shelf at a "/"-separated path of names; the root for an empty path. Fails with
     // ArgumentException when a name is missing.
     ShelfPtr GetShelf(const QString& path) const;
     // "/" for the root; nothing for a shelf outside the tree.
     QString GetShelfPath(const ShelfPtr& shelf) const;
+    // The names from rootShelf down to shelfToFind joined by "/"; "/" for the library root.
+    QString GetShelfPath(const ShelfPtr& rootShelf, const ShelfPtr& shelfToFind) const;
 
     // Whole path components, with the folder path's own separator ("\" when it has one
     // and no "/"), case-sensitive. A folder counts as inside itself.
@@ -156,8 +160,6 @@ private:
     QCoro::Task<void> SaveAndSync(bool synchronize);
     void StartSaveAndSync(bool synchronize);
     BookPtr GetNeighbourBook(const BookPtr& book, int step);
-    static ShelfPtr FindParentShelf(const ShelfPtr& shelf, const ShelfPtr& topShelf);
-    QString GetShelfPath(const ShelfPtr& rootShelf, const ShelfPtr& shelfToFind) const;
 
     // LibraryRefresh.cpp
     QCoro::Task<void> RefreshLocked(bool isBackground);

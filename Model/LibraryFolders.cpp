@@ -58,8 +58,10 @@ QCoro::Task<void> Library::AddFolderToLibrary(Storage::BaseFolderPtr folder)
         throw ArgumentNullException("folder can't be null", "folder");
     auto lock = co_await _operationLock.LockAsync();
     const QString path = folder->Path;
+    const FolderType type = folder->GetFolderType();
+    // Paths of different services never contain each other.
     for (const auto& existing : Folders)
-        if (existing && IsFolderInFolder(path, existing->FullPath))
+        if (existing && existing->FolderType == type && IsFolderInFolder(path, existing->FullPath))
             throw FolderAlreadyPresentException();
 
     BeginAddFolder.Raise(this);
@@ -71,7 +73,7 @@ QCoro::Task<void> Library::AddFolderToLibrary(Storage::BaseFolderPtr folder)
         // refresh finds them again by path, with their state.
         for (size_t i = Folders.size(); i-- > 0;) {
             const FolderPtr narrower = Folders[i];
-            if (!narrower || !IsFolderInFolder(narrower->FullPath, path))
+            if (!narrower || narrower->FolderType != type || !IsFolderInFolder(narrower->FullPath, path))
                 continue;
             for (const auto& book : GetAllBooks())
                 if (BelongsToFolder(*book, *narrower))

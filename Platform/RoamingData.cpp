@@ -42,9 +42,11 @@ QString RoamingData::RoamingFolder() const
 {
     const QSettings settings(LocalSettingsPath(), QSettings::IniFormat);
     const QString chosen = settings.value(FolderSettingKey).toString();
-    if (chosen.isEmpty())
-        return DefaultRoamingFolder();
-    return QDir::cleanPath(chosen);
+    if (!chosen.isEmpty())
+        return QDir::cleanPath(chosen);
+    const QString folder = DefaultRoamingFolder();
+    QDir().mkpath(folder);
+    return folder;
 }
 
 void RoamingData::SetRoamingFolder(const QString& path)
@@ -94,7 +96,6 @@ void RoamingData::WatchFolder()
     if (!watched.isEmpty())
         _watcher->removePaths(watched);
     const QString folder = RoamingFolder();
-    QDir().mkpath(folder);
     // Sync clients usually replace a file (the folder reports it); some write in place,
     // which only the file itself reports.
     if (!_watcher->addPath(folder))

@@ -36,7 +36,8 @@ public:
     // "roaming" in the local data folder.
     static QString DefaultRoamingFolder();
     // The folder in use: the local setting when there is one, otherwise the default. The
-    // folder is not created here (it may be on a slow or absent mount): writers create it.
+    // default folder is created when missing; a chosen one never is, so that a sync folder
+    // on a mount that is absent now is not replaced by an empty one of ours.
     QString RoamingFolder() const;
     // Stores the choice (an empty path goes back to the default) and, while watching,
     // watches the new folder and reports a change. ArgumentException for a relative path.

@@ -7,6 +7,8 @@
 //                                  file read for the folder), then the same QImageReader decode
 //   BM_PageN/cbz-store/<n>         GetPage(n) alone on an opened parser: page 19 of a
 //                                  non-solid archive should cost about what page 0 costs
+// Times are wall-clock; the CPU column is the whole process's CPU time (the parser works on
+// the pool), which holds better than wall-clock on a loaded machine.
 #include "Model/BookType.h"
 #include "Model/Parsers/ArchiveReader.h"
 #include "Model/Parsers/BookParserFactory.h"
@@ -187,17 +189,20 @@ int main(int argc, char** argv)
     QGuiApplication app(argc, argv);
     for (const char* format : {"cbz-store", "cbz-deflate", "cb7", "rar5-store", "folder"}) {
         benchmark::RegisterBenchmark((std::string("BM_FirstPage/") + format).c_str(), BM_FirstPage, format)
+            ->MeasureProcessCPUTime()
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("BM_BaselineFirstPage/") + format).c_str(), BM_BaselineFirstPage,
                                      format)
+            ->MeasureProcessCPUTime()
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BM_PageN/cbz-store", BM_PageN, "cbz-store")
         ->Arg(0)
         ->Arg(19)
-        ->UseRealTime()
+        ->MeasureProcessCPUTime()
+            ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     Books();
     benchmark::Initialize(&argc, argv);

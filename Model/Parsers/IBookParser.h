@@ -26,7 +26,9 @@ namespace Quillbeck::Vellix::Model::Parsers {
 // a parser is cancelled by Dispose() or by destroying the parser. A cancelled task ends
 // with OperationCanceledException: never a partial page, never a page of a parser that is
 // gone, and nothing freed is touched. Work already on the pool may run to its end, but its
-// result is dropped. A task that completed before the cancellation keeps its result.
+// result is dropped. A task that completed before the cancellation keeps its result (tasks
+// start at once, and one whose pool work was quick may be complete when the call returns:
+// check isReady() before expecting a cancellation).
 //
 // Failures (exception kinds of Framework/Utils/Exceptions.h, with the reason in what()):
 // - FileNotFoundException / UnauthorizedAccessException / IOException: the book's file or

@@ -11,9 +11,6 @@
 #include <QPdfDocument>
 
 // The build is meant to define this for every qpdf user; keep the headers quiet if it does not.
-#ifndef POINTERHOLDER_TRANSITION
-#define POINTERHOLDER_TRANSITION 4
-#endif
 #include <qpdf/Buffer.hh>
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFExc.hh>

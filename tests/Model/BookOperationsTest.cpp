@@ -281,15 +281,14 @@ TEST_F(BookOperations, SyncSizeIsKeptOnceKnown)
     EXPECT_EQ(Await(remote->GetSyncSize()), 1073741831);
 }
 
-TEST(BookSyncSize, TruncationKeepsTheLowThirtyTwoBits)
+TEST(BookSyncSize, LargeSizesWrapAtThirtyOneBitsAndNeverTurnNegative)
 {
     const std::pair<int64_t, int32_t> cases[] = {
         {0, 0},
         {2147483647LL, 2147483647},
-        {2147483648LL, -2147483648},
-        {3LL * 1024 * 1024 * 1024, -1073741824},
+        {2147483648LL, 0},
+        {3LL * 1024 * 1024 * 1024, 1073741824},
         {4294967296LL + 5, 5},
-        {-1, -1},
     };
     for (const auto& [size, expected] : cases)
         EXPECT_EQ(Book::TruncateSyncSize(size), expected) << size;

@@ -15,6 +15,7 @@ using namespace Quillbeck::Vellix::Model;
 using namespace Quillbeck::Vellix::Model::Storage;
 using namespace LibraryFixtures;
 using Quillbeck::Framework::Utils::EventSubscription;
+using Quillbeck::Vellix::Model::Storage::BaseFolder;
 using Quillbeck::Vellix::Platform::FutureAccessListManager;
 using VellixTest::Await;
 
@@ -394,6 +395,7 @@ TEST_F(LibraryTest, ARestartFindsEveryBookWhereItWasLeft)
     const QUuid seriesId = Child(*Lib().Shelf, "Series")->Id;
     const QString seriesColor = Child(*Lib().Shelf, "Series")->Color;
 
+    _subscriptions.clear();
     Library::ResetInstance();
     Listen();
     Await(Lib().Load(true));
@@ -450,6 +452,7 @@ TEST_F(LibraryTest, AnUnreadableLibraryFileKeepsTheBooksAndTheFolders)
     f.write(text);
     f.close();
 
+    _subscriptions.clear();
     Library::ResetInstance();
     Listen();
     Await(Lib().Load(true));
@@ -473,6 +476,163 @@ TEST_F(LibraryTest, AnUnreadableLibraryFileKeepsTheBooksAndTheFolders)
     EXPECT_EQ(again->Id, aId);
     EXPECT_EQ(again->CurrentPage, 4);
     EXPECT_EQ(Lib().GetAllBooks().size(), 2u);
+}
+
+// What the fake drive answers.
+struct DriveScript
+{
+    bool availabilityThrows = false;
+    bool grantThrows = false;
+    QStringList items; // "Shelf/name" or "name", identified by "id:" + name
+    QHash<QString, QString> names; // id -> current file name
+};
+
+// A drive folder whose answers the test decides.
+class FakeDriveFolder : public BaseFolder
+{
+public:
+    static inline DriveScript script;
+
+    using BaseFolder::BaseFolder;
+    FolderType GetFolderType() const override { return FolderType::OneDrive; }
+    void AllowFutureAccess() override
+    {
+        if (script.grantThrows)
+            throw std::runtime_error("cannot grant");
+    }
+    QCoro::Task<bool> TryGetAvailability(std::shared_ptr<Folder>) override
+    {
+        if (script.availabilityThrows)
+            throw std::runtime_error("offline");
+        co_return true;
+    }
+    QCoro::Task<ShelfPtr> GetFolderContent(bool) override
+    {
+        auto root = std::make_shared<Shelf>();
+        for (const QString& item : script.items) {
+            const QString id = "id:" + item;
+            auto book = Book::CreateFromFile(script.names.value(id, item.section('/', -1)));
+            book->FullPath = id;
+            book->IsRemote = true;
+            book->FolderType = FolderType::OneDrive;
+            ShelfPtr target = root;
+            if (item.contains('/')) {
+                target = Child(*root, item.section('/', 0, 0));
+                if (!target) {
+                    target = std::make_shared<Shelf>();
+                    target->Name = item.section('/', 0, 0);
+                    root->Shelves.push_back(target);
+                }
+            }
+            target->Books.push_back(book);
+        }
+        co_return root;
+    }
+};
+
+class DriveLibraryTest : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        FakeDriveFolder::script = DriveScript();
+        BaseFolder::RegisterFolderKind(FolderType::OneDrive, [](const Folder& f) {
+            return std::make_shared<FakeDriveFolder>(f.FullPath, f.FriendlyPath);
+        });
+    }
+    void TearDown() override
+    {
+        BaseFolder::RegisterFolderKind(FolderType::OneDrive, nullptr);
+        LibraryTest::TearDown();
+    }
+};
+
+TEST_F(DriveLibraryTest, AFailingAvailabilityTestCountsAsOffline)
+{
+    FakeDriveFolder::script.items = {"a.cbz", "S/b.cbz"};
+    Await(Lib().AddFolderToLibrary(std::make_shared<FakeDriveFolder>("drive-root", "OneDrive/Comics")));
+    ASSERT_EQ(Lib().GetAllBooks().size(), 2u);
+    EXPECT_EQ(Lib().Folders.front()->FriendlyPath, "OneDrive/Comics");
+
+    FakeDriveFolder::script.availabilityThrows = true;
+    _events.clear();
+    Await(Lib().BackgroundRefresh());
+    EXPECT_EQ(_events, (QStringList{"merging", "bgend:same"}));
+    EXPECT_FALSE(Lib().Folders.front()->Available);
+    EXPECT_EQ(Lib().GetAllBooks().size(), 2u);
+}
+
+TEST_F(DriveLibraryTest, DrivePathsAndLocalPathsNeverContainEachOther)
+{
+    Make(Dir("Comics"), {"a.cbz"});
+    AddFolder(Dir("Comics"));
+    FakeDriveFolder::script.items = {"d.cbz"};
+    Await(Lib().AddFolderToLibrary(std::make_shared<FakeDriveFolder>(Dir("Comics") + "/x", "OneDrive")));
+    EXPECT_EQ(Lib().Folders.size(), 2u);
+    EXPECT_EQ(Lib().GetAllBooks().size(), 2u);
+}
+
+TEST_F(DriveLibraryTest, ARenamedDriveFileKeepsItsBook)
+{
+    FakeDriveFolder::script.items = {"a.cbz"};
+    Await(Lib().AddFolderToLibrary(std::make_shared<FakeDriveFolder>("drive-root", "OneDrive")));
+    const BookPtr a = Lib().GetAllBooks().front();
+    FakeDriveFolder::script.names.insert("id:a.cbz", "a renamed.cbz");
+    _events.clear();
+    Await(Lib().Refresh());
+    EXPECT_EQ(_events, (QStringList{"begin", "merging", "end:changed"}));
+    ASSERT_EQ(Lib().GetAllBooks().size(), 1u);
+    EXPECT_EQ(Lib().GetAllBooks().front(), a);
+    EXPECT_EQ(a->FileName, "a renamed.cbz");
+    EXPECT_EQ(a->FriendlyName, "a renamed");
+}
+
+TEST_F(DriveLibraryTest, AFolderThatCannotBeGrantedIsNotAddedAndTheEndEventComes)
+{
+    FakeDriveFolder::script.grantThrows = true;
+    EXPECT_THROW(Await(Lib().AddFolderToLibrary(std::make_shared<FakeDriveFolder>("drive-root", "x"))),
+                 std::runtime_error);
+    EXPECT_EQ(_events, (QStringList{"add", "end:same"}));
+    EXPECT_TRUE(Lib().IsEmpty());
+}
+
+TEST_F(LibraryTest, RefreshesRunOneAtATime)
+{
+    Make(Dir("Comics"), {"a.cbz", "S/b.cbz"});
+    AddFolder(Dir("Comics"));
+    _events.clear();
+    auto first = Lib().Refresh();
+    auto second = Lib().BackgroundRefresh();
+    auto third = Lib().Refresh("/S");
+    Await(std::move(first));
+    Await(std::move(second));
+    Await(std::move(third));
+    EXPECT_EQ(_events, (QStringList{"begin", "merging", "end:same", "merging", "bgend:same", "begin", "merging",
+                                    "end:same"}));
+    Await(Lib().WaitForPendingSaves());
+    EXPECT_TRUE(QFile::exists(StorageManager::LocalFolderPath() + "/_library.xml"));
+}
+
+TEST_F(LibraryTest, RemovingFromTheDeviceDeletesOnlyLocalBooksLast)
+{
+    const QString comics = Dir("Comics");
+    Make(comics, {"a.cbz", "S/b.cbz", "S/c.cbz"});
+    AddFolder(comics);
+    Await(Lib().RemoveBook(BookNamed(*Lib().Shelf, "a.cbz"), true));
+    EXPECT_FALSE(QFile::exists(comics + "/a.cbz"));
+    EXPECT_FALSE(BookNamed(*Lib().Shelf, "a.cbz"));
+
+    // A remote book on the shelf only loses its downloaded copy; its "path" is left alone.
+    const ShelfPtr s = Child(*Lib().Shelf, "S");
+    auto remote = Book::CreateFromFile(comics + "/S/c.cbz");
+    remote->IsRemote = true;
+    s->Books.push_back(remote);
+    std::erase(s->Books, BookNamed(*s, "c.cbz"));
+    Await(Lib().RemoveShelf(s, true));
+    EXPECT_FALSE(QFile::exists(comics + "/S/b.cbz"));
+    EXPECT_TRUE(QFile::exists(comics + "/S/c.cbz"));
+    EXPECT_FALSE(Child(*Lib().Shelf, "S"));
 }
 
 TEST_F(LibraryTest, QueriesOnAShelfTree)

@@ -98,7 +98,7 @@ QString BookSyncItem::AsCsv() const
 
 bool BookSyncItem::CanBeWritten() const
 {
-    return !Name.isEmpty() && !HasLineBreak(Name) && !HasLineBreak(CurrentPage) && SyncedAtSeconds() >= 0
+    return SyncedAt.isValid() && !Name.isEmpty() && !HasLineBreak(Name) && !HasLineBreak(CurrentPage) && SyncedAtSeconds() >= 0
         && SyncedAtSeconds() <= MaxSeconds && Size >= 0;
 }
 

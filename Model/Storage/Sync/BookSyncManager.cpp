@@ -5,7 +5,6 @@
 #include "Model/Library.h"
 #include "Model/Settings.h"
 #include "Model/Storage/StorageManager.h"
-#include "Model/Storage/Sync/BookSyncSize.h"
 #include "Model/Storage/Sync/RoamingStatusFile.h"
 #include "Platform/RoamingData.h"
 
@@ -39,7 +38,7 @@ BookSyncManager& BookSyncManager::Instance()
 }
 
 BookSyncManager::BookSyncManager(Platform::RoamingData& roaming, BooksProvider books, SyncSizeProvider sizes)
-    : _roaming(roaming), _books(std::move(books)), _sizes(sizes ? std::move(sizes) : SyncSizeProvider(&BookSyncSize::Get))
+    : _roaming(roaming), _books(std::move(books)), _sizes(sizes ? std::move(sizes) : SyncSizeProvider([](BookPtr book) { return book->GetSyncSize(); }))
 {
 }
 
@@ -256,12 +255,15 @@ void BookSyncManager::Current_DataChanged()
     if (auto self = weak_from_this().lock())
         ThreadHelper::FireAndForget(PullKeepingAlive(std::move(self)), what);
     else
-        ThreadHelper::FireAndForget(SynchronizeLocal(false), what);
+        ThreadHelper::FireAndForget(SynchronizeLocal(true), what);
 }
 
 QCoro::Task<void> BookSyncManager::PullKeepingAlive(std::shared_ptr<BookSyncManager> self)
 {
-    auto pull = self->SynchronizeLocal(false);
+    // Every record counts: what arrives now was stamped when it was read on the other
+    // device, usually before this device's last pull. Each book's own save date still
+    // keeps older statuses out.
+    auto pull = self->SynchronizeLocal(true);
     co_await std::move(pull);
 }
 

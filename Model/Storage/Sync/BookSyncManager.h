@@ -46,7 +46,7 @@ public:
     static std::shared_ptr<BookSyncManager> InstancePtr();
 
     // A manager of its own (tests: one per simulated device). Without a books provider the
-    // library's books are used; without a size provider, BookSyncSize.
+    // library's books are used; without a size provider, Book::GetSyncSize.
     explicit BookSyncManager(Platform::RoamingData& roaming, BooksProvider books = {}, SyncSizeProvider sizes = {});
     ~BookSyncManager() override;
     BookSyncManager(const BookSyncManager&) = delete;
@@ -79,8 +79,9 @@ public:
     QCoro::Task<void> Enable();
     QCoro::Task<void> Disable();
 
-    // The roaming data changed: pull (failures are logged). The pull keeps a manager that
-    // is held by a shared pointer alive.
+    // The roaming data changed: pull every record (records arrive after the moment they
+    // were taken, so LastSyncDate would hide them); failures are logged. The pull keeps a
+    // manager that is held by a shared pointer alive.
     void Current_DataChanged();
 
     // When the last pull that changed a book ran; nothing before the first one.

@@ -3,7 +3,6 @@
 #include "Framework/Utils/Exceptions.h"
 #include "Framework/Utils/FileErrors.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -56,7 +55,6 @@ QList<BookSyncItem> RoamingStatusFile::ReadRecords(const QString& path)
 {
     QFile file(path);
     if (!file.exists()) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
         // Exclusive: a file that another device's sync client puts there meanwhile stays.
         QFile created(path);
         if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
@@ -149,8 +147,6 @@ void RoamingStatusFile::Clear(const QString& path)
 void RoamingStatusFile::Replace(const QString& path, const QByteArray& bytes)
 {
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw IOException(("Cannot create the roaming folder " + folder).toStdString());
     const QString temporary = folder + QStringLiteral("/_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QFile file(temporary);
     try {

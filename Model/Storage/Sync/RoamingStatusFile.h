@@ -8,7 +8,8 @@
 namespace Quillbeck::Vellix::Model::Storage::Sync {
 
 // The blocking work on the roaming file "_syncedStatuses". Pool only: it takes values and
-// touches no model object. Failures throw IOException.
+// touches no model object. Failures throw IOException (FileNotFoundException when the
+// folder is missing: it is never created here).
 class RoamingStatusFile
 {
 public:

@@ -246,6 +246,21 @@ TEST_F(CbzParserTest, SolidArchivePagesFollowPageNumberOrder)
     EXPECT_EQ(Page(*parser, 9), ComicPages(12).at(9).bytes);
 }
 
+// Requests may overlap, also for one page of a solid archive, also before the pass after
+// Open has reached it: each gets its own copy.
+TEST_F(CbzParserTest, OverlappingRequestsForOneSolidPage)
+{
+    const auto pages = ComicPages(8, 300, 400);
+    auto parser = Opened(Write(Kind::SevenZip, pages));
+    std::vector<QCoro::Task<PageInfoPtr>> tasks;
+    for (int i = 0; i < 4; ++i) {
+        tasks.push_back(parser->GetPage(PageRequest(7)));
+        tasks.push_back(parser->GetPage(PageRequest(0)));
+    }
+    for (size_t i = 0; i < tasks.size(); ++i)
+        EXPECT_EQ(Bytes(Await(std::move(tasks[i]))), pages.at(i % 2 ? 0 : 7).bytes) << i;
+}
+
 // Past the memory budget the pages of a solid archive go to a temporary folder of the
 // parser's own, which goes with Dispose (7z fills it after Open, tar.gz and solid RAR during
 // Open).

@@ -4,7 +4,9 @@
 #include "Model/Book.h"
 #include "Model/Parsers/BookParserFactory.h"
 #include "Model/Parsers/CbzParser.h"
+#include "Model/Parsers/EPubParser.h"
 #include "Model/Parsers/FolderParser.h"
+#include "Model/Parsers/PdfParser.h"
 
 #include <QImage>
 
@@ -25,6 +27,8 @@ TEST(BookParserFactoryTest, ChoosesTheParserByType)
     auto folder = BookParserFactory::GetParser(BookType::Folder);
     ASSERT_NE(dynamic_cast<FolderParser*>(folder.get()), nullptr);
     EXPECT_EQ(folder->GetPageCount(), 0);
+    EXPECT_NE(dynamic_cast<PdfParser*>(BookParserFactory::GetParser(BookType::Pdf).get()), nullptr);
+    EXPECT_NE(dynamic_cast<EPubParser*>(BookParserFactory::GetParser(BookType::Epub).get()), nullptr);
     EXPECT_EQ(BookParserFactory::GetParser(BookType::Unknown), nullptr);
     EXPECT_EQ(BookParserFactory::GetParser(static_cast<BookType>(42)), nullptr);
     EXPECT_NE(BookParserFactory::GetParser(BookType::Cbz), BookParserFactory::GetParser(BookType::Cbz));

@@ -5,9 +5,6 @@
 
 #include "Framework/Utils/Exceptions.h"
 
-#ifndef POINTERHOLDER_TRANSITION
-#define POINTERHOLDER_TRANSITION 4
-#endif
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFWriter.hh>
 

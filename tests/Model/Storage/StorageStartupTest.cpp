@@ -53,7 +53,7 @@ protected:
     {
         StorageTest::SetUp();
         Library::ResetInstance();
-        Settings::Instance().SetDefaults();
+        Settings::Instance() = Settings();
         _progressSub = EventSubscription(StorageManager::DataMigrationProcessing(),
                                          [this](void*, const DataMigrationEventArgs& a) { _progress.push_back(a.Progress); });
         _signInSub = EventSubscription(StorageStartup::OneDriveSignInRequested(), [this] { ++_signIns; });
@@ -63,7 +63,7 @@ protected:
         _progressSub.Reset();
         _signInSub.Reset();
         Library::ResetInstance();
-        Settings::Instance().SetDefaults();
+        Settings::Instance() = Settings();
         StorageTest::TearDown();
     }
 

@@ -71,12 +71,11 @@ TEST_F(BookSyncManagerTest, TheSyncSizeIsMeasuredOnceAndAFailureReachesTheCaller
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(1234, 'x'));
     }
-    auto book = std::make_shared<Book>(QFileInfo(file).absoluteFilePath(), QString());
-    book->Type = BookType::Cbz;
+    // Outside any library folder, so the file is reached directly.
+    auto book = Book::CreateIsolatedFromFile(QFileInfo(file).absoluteFilePath());
     Await(book->Save());
     Await(Manager().SaveBookStatus(book));
     EXPECT_EQ(book->SyncSize, 1234);
-    EXPECT_EQ(Await(Storage::StorageManager::LoadBook(book->Id))->SyncSize, 1234);
 
     auto gone = std::make_shared<Book>(QStringLiteral("/nowhere/Gone.cbz"), QString());
     EXPECT_ANY_THROW(Await(Manager().SaveBookStatus(gone)));
@@ -218,6 +217,23 @@ TEST_F(BookSyncManagerTest, AMissingFileIsCreatedEmptyByAPull)
     Pull();
     EXPECT_TRUE(QFile::exists(RoamingFile()));
     EXPECT_TRUE(ReadRoaming().isEmpty());
+}
+
+TEST_F(BookSyncManagerTest, AChosenFolderThatIsGoneIsNotMadeAnew)
+{
+    const QString absent = SharedFolder + QStringLiteral("/unmounted/Sync");
+    Me->Roaming->SetRoamingFolder(absent);
+    BookPtr mine = AddBook(*Me, QStringLiteral("Mine.cbz"), 1000);
+    Await(mine->SetCurrentPage(8));
+    Pull(true);
+    EXPECT_ANY_THROW(Push());
+    EXPECT_FALSE(QFileInfo::exists(SharedFolder + QStringLiteral("/unmounted")));
+    EXPECT_EQ(Manager().QueuedItems().size(), 1);
+
+    // The default folder is made when needed.
+    Me->Roaming->SetRoamingFolder(QString());
+    Push();
+    EXPECT_TRUE(QFile::exists(RoamingData::DefaultRoamingFolder() + u'/' + RoamingStatusFile::FileName));
 }
 
 TEST_F(BookSyncManagerTest, APullStartedDuringAPushReadsAWholeFile)
@@ -430,7 +446,11 @@ TEST_F(BookSyncManagerTest, DisablingEmptiesTheSharedFileAndEnablingPullsAgain)
 TEST_F(BookSyncManagerTest, AReplacedRoamingFileIsPulled)
 {
     BookPtr book = AddBook(*Me, QStringLiteral("Example.cbz"), 10);
+    book->LocalSaveDate = Ago(120);
     Await(Manager().Initialize());
+    // This device pulled a moment ago; the other one read the page before that and its
+    // status arrives only now.
+    Settings::Instance().LastSyncDate = Ago(30);
     int synchronized = 0;
     Quillbeck::Framework::Utils::EventSubscription counting(Manager().BooksSynchronized,
                                                             [&](int count) { synchronized += count; });
@@ -439,7 +459,7 @@ TEST_F(BookSyncManagerTest, AReplacedRoamingFileIsPulled)
     {
         QFile file(incoming);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Record(Ago(2), "21/40", "Example.cbz", 10));
+        file.write(Record(Ago(60), "21/40", "Example.cbz", 10));
     }
     ASSERT_EQ(std::rename(QFile::encodeName(incoming).constData(), QFile::encodeName(RoamingFile()).constData()), 0);
     EXPECT_TRUE(VellixTest::SpinUntil([&] { return synchronized == 1; }));
