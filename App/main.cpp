@@ -8,6 +8,7 @@
 #include "Common/SingleInstance.h"
 #include "Common/Strings.h"
 #include "Framework/Utils/ThreadHelper.h"
+#include "Model/Parsers/ArchiveReader.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -17,7 +18,6 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 
-#include <clocale>
 #include <memory>
 
 Q_IMPORT_QML_PLUGIN(VellixPlugin)
@@ -77,7 +77,8 @@ int main(int argc, char* argv[])
 {
     QElapsedTimer started;
     started.start();
-    std::setlocale(LC_ALL, "C.UTF-8");
+    // Keeps the user's locale when it is UTF-8; archive entry names need one to convert.
+    Quillbeck::Vellix::Model::Parsers::InitializeUtf8Locale();
     // The controls' style and dark theme ship inside the QML module's resources.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_CONF"))
         qputenv("QT_QUICK_CONTROLS_CONF", ":/qt/qml/Vellix/qtquickcontrols2.conf");
