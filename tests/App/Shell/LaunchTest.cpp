@@ -69,7 +69,7 @@ TEST(Launch, FirstPageFromTheSavedContext)
         SCOPED_TRACE(c.name);
         Shell shell(false);
         const auto shelf = shell.services->AddShelf(QStringLiteral("Marvel"));
-        const auto book = shell.services->AddBook(QStringLiteral("Issue 1"));
+        const auto book = shell.services->AddBook(QStringLiteral("Volume 1"));
         auto& settings = Model::Settings::Instance();
         settings.Context = c.context;
         settings.ShelfId = c.shelf == SavedCase::KnownId ? shelf->Id
@@ -125,7 +125,7 @@ TEST(Launch, FirstPageFromTheLaunchArgument)
         SCOPED_TRACE(c.name);
         Shell shell(false);
         shell.services->AddShelf(QStringLiteral("DC"));
-        shell.services->AddBook(QStringLiteral("Issue 2"));
+        shell.services->AddBook(QStringLiteral("Volume 2"));
         // Even with a saved reading context, the argument decides.
         Model::Settings::Instance().Context = Model::AppContext::Read;
         shell.Launch(c.argument(*shell.services));
@@ -215,7 +215,7 @@ TEST(Launch, AutomaticRefreshCanBeTurnedOff)
 TEST(Launch, ATileLaunchWhileRunningOnlyNavigates)
 {
     Shell shell(false);
-    const auto book = shell.services->AddBook(QStringLiteral("Issue 3"));
+    const auto book = shell.services->AddBook(QStringLiteral("Volume 3"));
     const auto shelf = shell.services->AddShelf(QStringLiteral("Image"));
     shell.Launch();
     auto* page = shell.Page();
