@@ -18,6 +18,8 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include "tests/common/TestSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <archive.h>
@@ -75,33 +77,6 @@ std::map<std::string, Book>& Books()
     return books;
 }
 
-template <typename T>
-T Run(QCoro::Task<T>&& task)
-{
-    std::exception_ptr error;
-    auto guarded = [](QCoro::Task<T> t, std::exception_ptr& err) -> QCoro::Task<std::optional<T>> {
-        try {
-            co_return std::optional<T>(co_await std::move(t));
-        } catch (...) {
-            err = std::current_exception();
-        }
-        co_return std::nullopt;
-    };
-    auto result = QCoro::waitFor(guarded(std::move(task), error));
-    if (error)
-        std::rethrow_exception(error);
-    return std::move(*result);
-}
-
-void Run(QCoro::Task<void>&& task)
-{
-    auto wrapped = [](QCoro::Task<void> t) -> QCoro::Task<bool> {
-        co_await std::move(t);
-        co_return true;
-    };
-    Run(wrapped(std::move(task)));
-}
-
 QImage Decode(const QByteArray& bytes)
 {
     QBuffer buffer;
@@ -144,10 +119,10 @@ void BM_FirstPage(benchmark::State& state, const char* format)
     const Book& book = Books().at(format);
     for (auto _ : state) {
         auto parser = BookParserFactory::GetParser(book.type);
-        Run(parser->Open(book.path));
+        VellixTest::Await(parser->Open(book.path));
         if (parser->GetPageCount() != kPages)
             state.SkipWithError("wrong page count");
-        PageInfoPtr page = Run(parser->GetPage(PageRequest(0)));
+        PageInfoPtr page = VellixTest::Await(parser->GetPage(PageRequest(0)));
         benchmark::DoNotOptimize(Decode(page->Bytes()));
         parser->Dispose();
     }
@@ -173,10 +148,10 @@ void BM_PageN(benchmark::State& state, const char* format)
 {
     const Book& book = Books().at(format);
     auto parser = BookParserFactory::GetParser(book.type);
-    Run(parser->Open(book.path));
+    VellixTest::Await(parser->Open(book.path));
     const int index = int(state.range(0));
     for (auto _ : state)
-        benchmark::DoNotOptimize(Run(parser->GetPage(PageRequest(index))));
+        benchmark::DoNotOptimize(VellixTest::Await(parser->GetPage(PageRequest(index))));
 }
 
 } // namespace

@@ -26,6 +26,8 @@
 #include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
 
+#include "tests/common/TestSupport.h"
+
 #include <benchmark/benchmark.h>
 
 #include <exception>
@@ -35,23 +37,9 @@ using namespace Quillbeck::Vellix::Model::Storage;
 
 namespace {
 
-constexpr int kShelves = 100;
+using VellixTest::Await;
 
-void Await(QCoro::Task<void>&& task)
-{
-    std::exception_ptr error;
-    auto guarded = [](QCoro::Task<void> t, std::exception_ptr& err) -> QCoro::Task<bool> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            err = std::current_exception();
-        }
-        co_return true;
-    };
-    QCoro::waitFor(guarded(std::move(task), error));
-    if (error)
-        std::rethrow_exception(error);
-}
+constexpr int kShelves = 100;
 
 QString g_root;
 

@@ -23,6 +23,8 @@
 #include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
 
+#include "tests/common/TestSupport.h"
+
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -35,26 +37,12 @@ using Quillbeck::Vellix::Platform::FutureAccessListManager;
 
 namespace {
 
+using VellixTest::Await;
+
 constexpr int kTopFolders = 10;
 constexpr int kSubFolders = 10; // per top folder: 100 folders of books
 constexpr int kBooksPerFolder = 20;
 constexpr int kPages = 20;
-
-void Await(QCoro::Task<void>&& task)
-{
-    std::exception_ptr error;
-    auto guarded = [](QCoro::Task<void> t, std::exception_ptr& err) -> QCoro::Task<bool> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            err = std::current_exception();
-        }
-        co_return true;
-    };
-    QCoro::waitFor(guarded(std::move(task), error));
-    if (error)
-        std::rethrow_exception(error);
-}
 
 double PeakMegabytes()
 {
