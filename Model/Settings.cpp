@@ -1,5 +1,7 @@
 #include "Model/Settings.h"
 
+#include "Framework/Utils/Exceptions.h"
+
 #include "Model/Helpers/AppVersion.h"
 #include "Model/Library.h"
 #include "Model/Storage/StorageManager.h"
@@ -25,6 +27,8 @@ QCoro::Task<void> Settings::Load()
     std::optional<Settings> loaded;
     try {
         loaded = co_await Storage::StorageManager::LoadSettings();
+    } catch (const Quillbeck::Framework::Utils::FileNotFoundException&) {
+        // The first launch: no settings file yet.
     } catch (const std::exception& error) {
         qCWarning(lcSettings) << "The settings file does not read, using the defaults:" << error.what();
     }

@@ -213,7 +213,9 @@ void MainPage::Instance_EndBackgroundRefresh(bool hasChanges)
 {
     if (!hasChanges || !_frame || _frame->CurrentSourcePageType() != Shelf)
         return;
-    if (QObject* page = _frame->Content())
+    // Only a shelf page that can reload is asked; a placeholder has nothing to reload.
+    QObject* page = _frame->Content();
+    if (page && page->metaObject()->indexOfMethod("ReloadCurrentShelf()") >= 0)
         QMetaObject::invokeMethod(page, "ReloadCurrentShelf", Qt::DirectConnection);
 }
 

@@ -213,6 +213,8 @@ QCoro::Task<void> StorageStartup::MigrateLiveSDKToGraphApi()
         auto saveBooks = StorageManager::SaveBooks(oneDriveBooks);
         co_await std::move(saveBooks);
         OneDriveSignInRequested().Raise();
+    } catch (const Quillbeck::Framework::Utils::FileNotFoundException&) {
+        // A new installation has no library file yet: nothing to rewrite.
     } catch (const std::exception& e) {
         qCInfo(lcStartup) << "OneDrive identifiers not rewritten:" << e.what();
     }
