@@ -73,17 +73,11 @@ QList<BookSyncItem> RoamingStatusFile::ReadRecords(const QString& path)
 
 QList<BookSyncItem> RoamingStatusFile::Merge(const QList<BookSyncItem>& roaming, const QList<BookSyncItem>& queued)
 {
-    QHash<BookKey, qsizetype> queuedKeys;
-    for (qsizetype i = 0; i < queued.size(); ++i)
-        queuedKeys.insert(KeyOf(queued[i]), i);
-
     QList<BookSyncItem> merged;
     merged.reserve(roaming.size() + queued.size());
     QHash<BookKey, qsizetype> seen;
     for (const BookSyncItem& item : roaming) {
         const BookKey key = KeyOf(item);
-        if (queuedKeys.contains(key))
-            continue;
         const auto found = seen.constFind(key);
         if (found == seen.constEnd()) {
             seen.insert(key, merged.size());
@@ -93,9 +87,22 @@ QList<BookSyncItem> RoamingStatusFile::Merge(const QList<BookSyncItem>& roaming,
         }
     }
     // Between pushes a book is queued once, but the queue may come from elsewhere.
+    QHash<BookKey, qsizetype> lastQueued;
     for (qsizetype i = 0; i < queued.size(); ++i)
-        if (queuedKeys.value(KeyOf(queued[i])) == i)
+        lastQueued.insert(KeyOf(queued[i]), i);
+    for (qsizetype i = 0; i < queued.size(); ++i) {
+        const BookKey key = KeyOf(queued[i]);
+        if (lastQueued.value(key) != i)
+            continue;
+        const auto found = seen.constFind(key);
+        if (found == seen.constEnd()) {
+            seen.insert(key, merged.size());
             merged.append(queued[i]);
+        } else if (merged[*found].SyncedAt <= queued[i].SyncedAt) {
+            // Another device's later status (often already applied here) stays.
+            merged[*found] = queued[i];
+        }
+    }
     return merged;
 }
 

@@ -28,8 +28,8 @@ public:
     // Replaces the file by an empty one.
     static void Clear(const QString& path);
 
-    // The file's statuses with the queued ones in place of those of the same books; of
-    // several statuses for one book in the file only the newest stays.
+    // The file's statuses with the queued ones in place of those of the same books, unless
+    // the file's is later; of several statuses for one book only the newest stays.
     static QList<BookSyncItem> Merge(const QList<BookSyncItem>& roaming, const QList<BookSyncItem>& queued);
     // The records, oldest first, of the newest items whose text (every record followed by
     // CR LF) stays within `limitBytes` plus the last line break, counted in UTF-8 bytes.

@@ -111,6 +111,25 @@ TEST_F(BookSyncManagerTest, APushMergesIntoTheOtherDevicesStatuses)
     EXPECT_TRUE(Leftovers().isEmpty());
 }
 
+// A status queued here, then overtaken by a later one from another device (which the pull
+// applied to the book), must not push the older position back over it.
+TEST_F(BookSyncManagerTest, AQueuedStatusDoesNotReplaceANewerOneFromAnotherDevice)
+{
+    BookPtr book = AddBook(*Me, QStringLiteral("Shared.cbz"), 1000);
+    Await(book->SetCurrentPage(8));
+    ASSERT_EQ(Manager().QueuedItems().size(), 1);
+    const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(60);
+    WriteRoaming(Record(later, "70/100", "Shared.cbz", 1000));
+    Pull(true);
+    ASSERT_EQ(book->CurrentPage, 70);
+    Push();
+
+    const QList<BookSyncItem> shared = BookSyncItem::ParseText(QString::fromUtf8(ReadRoaming()));
+    ASSERT_EQ(shared.size(), 1);
+    EXPECT_EQ(shared[0].CurrentPage, QStringLiteral("70/100"));
+    EXPECT_TRUE(Manager().QueuedItems().isEmpty());
+}
+
 TEST_F(BookSyncManagerTest, BeyondTheQuotaTheOldestStatusesGo)
 {
     Me->Roaming->SetRoamingStorageQuota(0); // the platform's "unknown": 100 KB
