@@ -209,6 +209,9 @@ QCoro::Task<int> BookSyncManager::Pull(std::optional<std::vector<BookPtr>> given
                 const int32_t size = co_await std::move(measure);
                 if (size != item.Size)
                     continue;
+                // Read on while the size was measured: the local state is newer now.
+                if (book->LocalSaveDate && item.SyncedAt <= *book->LocalSaveDate)
+                    continue;
                 auto apply = BookSyncItem::SynchronizeBook(book, item);
                 co_await std::move(apply);
                 updated.insert(book.get());

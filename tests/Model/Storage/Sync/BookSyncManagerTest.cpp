@@ -377,6 +377,23 @@ TEST_F(BookSyncManagerTest, ABookWhoseSizeCannotBeHadIsSkipped)
     EXPECT_EQ(fine->CurrentPage, 3);
 }
 
+// Measuring a size may take a while (a cloud book); the user may read on meanwhile, and
+// then the record is older than the book's state.
+TEST_F(BookSyncManagerTest, ReadingOnWhileTheSizeIsMeasuredKeepsTheNewerPosition)
+{
+    BookPtr book = AddBook(*Me, QStringLiteral("Example.cbz"), 10);
+    book->LocalSaveDate = Ago(100);
+    WriteRoaming(Record(Ago(50), "3/100", "Example.cbz", 10));
+    auto measuring = [](BookPtr measured) -> QCoro::Task<int32_t> {
+        co_await measured->SetCurrentPage(90);
+        co_return 10;
+    };
+    auto manager = std::make_shared<BookSyncManager>(*Me->Roaming, [this] { return Me->Books; }, measuring);
+    EXPECT_EQ(Await(manager->SynchronizeBooks(Me->Books, true)), 0);
+    EXPECT_EQ(book->CurrentPage, 90);
+    EXPECT_EQ(Await(Storage::StorageManager::LoadBook(book->Id))->CurrentPage, 90);
+}
+
 TEST_F(BookSyncManagerTest, BadFilesChangeNothingAndBreakNothing)
 {
     BookPtr book = AddBook(*Me, QStringLiteral("Example.cbz"), 10);
