@@ -53,6 +53,30 @@ void SetFolderIdOnNewBooks(const Shelf& shelf, const QUuid& folderId, const QSet
             SetFolderIdOnNewBooks(*child, folderId, existing);
 }
 
+// Joins one folder's scan into the scans of the folders before it. Books are told apart by
+// FullPath, as in the merge: two folders may well hold files of the same name on one shelf.
+void JoinScanned(Shelf& into, const Shelf& content)
+{
+    for (const auto& book : content.Books) {
+        if (!book)
+            continue;
+        const bool present = std::any_of(into.Books.begin(), into.Books.end(),
+                                         [&](const BookPtr& b) { return b && b->FullPath == book->FullPath; });
+        if (!present)
+            into.Books.push_back(book);
+    }
+    for (const auto& child : content.Shelves) {
+        if (!child)
+            continue;
+        const auto existing = std::find_if(into.Shelves.begin(), into.Shelves.end(),
+                                           [&](const ShelfPtr& s) { return s && s->Name == child->Name; });
+        if (existing == into.Shelves.end())
+            into.Shelves.push_back(child);
+        else if (*existing != child)
+            JoinScanned(**existing, *child);
+    }
+}
+
 bool IsCloudIdentified(FolderType type)
 {
     return type == FolderType::OneDrive || type == FolderType::GoogleDrive;
@@ -113,7 +137,7 @@ QCoro::Task<void> Library::RefreshLocked(bool isBackground)
                     [isBackground](BaseFolder& source) { return source.GetFolderContent(isBackground); }, {});
                 ShelfPtr content = co_await std::move(scanTask);
                 if (content)
-                    scanned->AddContent(*content);
+                    JoinScanned(*scanned, *content);
                 allAvailable = allAvailable && folder->Available;
             }
             if (UpdateRefresh.HasHandlers())
@@ -215,7 +239,7 @@ QCoro::Task<void> Library::RefreshPartialLocked(QString path, bool isBackground)
                     existing);
                 ShelfPtr content = co_await std::move(scanTask);
                 if (content)
-                    scanned->AddContent(*content);
+                    JoinScanned(*scanned, *content);
             }
             if (UpdateRefresh.HasHandlers())
                 UpdateRefresh.Raise(this, LibraryRefreshUpdatedEventArgs(LibraryRefreshStatus::Merging, 0, 0));
@@ -248,7 +272,7 @@ QCoro::Task<ShelfPtr> Library::GetShelfContent(QString path)
             [path](BaseFolder& source) { return source.GetFolderContentPartial(path, true, nullptr, true); }, {});
         ShelfPtr content = co_await std::move(scanTask);
         if (content)
-            scanned->AddContent(*content);
+            JoinScanned(*scanned, *content);
     }
     co_return scanned;
 }

@@ -275,6 +275,35 @@ TEST_F(MixedShelfTest, AVanishedMixedShelfKeepsTheBooksOfTheUnavailableFolder)
     EXPECT_EQ(BookNames(*Child(*shared, "Sub")), QStringList{"bs.cbz"});
 }
 
+TEST_F(LibraryTest, SameFileNamesInTwoFoldersAreTwoBooks)
+{
+    // Two folders whose shared shelf holds files of the same name: both are books, and both
+    // keep their state through the refreshes that follow.
+    Make(Dir("A"), {"Series/01.cbz"});
+    Make(Dir("B"), {"Series/01.cbz"});
+    AddFolder(Dir("A"));
+    AddFolder(Dir("B"));
+    ShelfPtr series = Child(*Lib().Shelf, "Series");
+    ASSERT_TRUE(series);
+    ASSERT_EQ(series->Books.size(), 2u);
+    QStringList paths;
+    for (const auto& book : series->Books)
+        paths << book->FullPath;
+    paths.sort();
+    EXPECT_EQ(paths, (QStringList{Dir("A") + "/Series/01.cbz", Dir("B") + "/Series/01.cbz"}));
+
+    BookPtr fromB = series->Books[0]->FullPath.startsWith(Dir("B")) ? series->Books[0] : series->Books[1];
+    fromB->CurrentPage = 4;
+    const QUuid id = fromB->Id;
+    Await(Lib().Refresh());
+    series = Child(*Lib().Shelf, "Series");
+    ASSERT_TRUE(series);
+    EXPECT_EQ(series->Books.size(), 2u);
+    const BookPtr again = Lib().FindBook(id);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->CurrentPage, 4);
+}
+
 TEST_F(MixedShelfTest, RemovingOneFolderKeepsTheOtherFoldersBooks)
 {
     // The removed folder is gone from disk too; its grant goes by token.
