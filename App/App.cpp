@@ -108,8 +108,10 @@ QCoro::Task<void> App::SuspendAndQuit()
 {
     QPointer<App> self(this);
     try {
-        if (!_suspended)
-            co_await ThreadHelper::TimeoutAfter(_appCode->App_Suspending(), QuitSuspensionTimeoutMs);
+        // Also when hidden: the push that hiding started may still be running, and saves
+        // begun since then must land too. A second push waits for the first one.
+        auto suspension = ThreadHelper::TimeoutAfter(_appCode->App_Suspending(), QuitSuspensionTimeoutMs);
+        co_await std::move(suspension);
     } catch (const std::exception& error) {
         qCWarning(lcApp) << "Suspension before quitting failed:" << error.what();
     }
