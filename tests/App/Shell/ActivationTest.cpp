@@ -280,6 +280,24 @@ TEST(LifeCycle, QuittingWhileHiddenWaitsForThePendingPush)
     shell.window->removeEventFilter(&counter);
 }
 
+TEST(LifeCycle, QuittingFromTheReadingPageKeepsItsPosition)
+{
+    Shell shell(true);
+    shell.Launch();
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return shell.window->isVisible(); }));
+    FakeReadPage reader;
+    shell.Frame()->Navigate(Read, QVariant::fromValue(shell.services->AddBook(QStringLiteral("Open"))));
+    shell.Frame()->SetContent(&reader);
+
+    QCloseEvent request;
+    QCoreApplication::sendEvent(shell.window, &request);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return shell.services->pushes == 1; }));
+    EXPECT_TRUE(reader.calls.contains(QStringLiteral("Memorize")));
+    EXPECT_TRUE(reader.calls.contains(QStringLiteral("Preload off")));
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return shell.services->tiles == 1; }));
+    shell.Frame()->SetContent(nullptr);
+}
+
 TEST(LifeCycle, SuspendingOnTheSplashStillPushes)
 {
     Shell shell(false);
