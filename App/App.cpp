@@ -107,9 +107,23 @@ bool App::eventFilter(QObject* watched, QEvent* event)
 QCoro::Task<void> App::SuspendAndQuit()
 {
     QPointer<App> self(this);
+    if (!_suspended) {
+        // Closing hides the window without a visibility change: the reading page keeps its
+        // position as it would on hiding.
+        try {
+            auto hidden = ThreadHelper::TimeoutAfter(_appCode->OnWindowHidden(), QuitSuspensionTimeoutMs);
+            co_await std::move(hidden);
+        } catch (const std::exception& error) {
+            qCWarning(lcApp) << "Keeping the reading position before quitting failed:" << error.what();
+        }
+        if (!self)
+            co_return;
+    }
     try {
-        if (!_suspended)
-            co_await ThreadHelper::TimeoutAfter(_appCode->App_Suspending(), QuitSuspensionTimeoutMs);
+        // Also when hidden: the push that hiding started may still be running, and saves
+        // begun since then must land too. A second push waits for the first one.
+        auto suspension = ThreadHelper::TimeoutAfter(_appCode->App_Suspending(), QuitSuspensionTimeoutMs);
+        co_await std::move(suspension);
     } catch (const std::exception& error) {
         qCWarning(lcApp) << "Suspension before quitting failed:" << error.what();
     }

@@ -471,23 +471,24 @@ void AppCode::Current_VisibilityChanged(bool visible)
 {
     if (visible)
         return;
+    ThreadHelper::FireAndForget(OnWindowHidden(), "hidden window");
+}
+
+QCoro::Task<void> AppCode::OnWindowHidden()
+{
     try {
         ThreadHelper::FireAndForget(_services->UpdateAppTile(), "live tile update");
-        if (auto* page = GetCurrentReadPage()) {
-            QPointer<QObject> pageObject = _mainPage->ContentFrame()->Content();
-            ThreadHelper::FireAndForget(
-                [](Controls::IReadPage* readPage, QPointer<QObject> guard) -> QCoro::Task<void> {
-                    try {
-                        co_await readPage->MemorizeScrollOffsets();
-                        if (guard)
-                            readPage->SetPreloadingStatus(false);
-                    } catch (...) {
-                    }
-                }(page, pageObject),
-                "hidden reading page");
-        }
+        Controls::IReadPage* page = GetCurrentReadPage();
+        if (!page)
+            co_return;
+        QPointer<QObject> guard = _mainPage->ContentFrame()->Content();
+        auto memorize = page->MemorizeScrollOffsets();
+        co_await std::move(memorize);
+        if (guard)
+            page->SetPreloadingStatus(false);
     } catch (const std::exception& error) {
         qCWarning(lcApp) << "Hiding failed:" << error.what();
+    } catch (...) {
     }
 }
 

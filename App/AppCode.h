@@ -57,6 +57,8 @@ public:
     QCoro::Task<void> App_Suspending();
     QCoro::Task<void> App_Resuming();
     void Current_VisibilityChanged(bool visible);
+    // What hiding the window does: the live tile, and the reading page keeps its position.
+    QCoro::Task<void> OnWindowHidden();
     Controls::IReadPage* GetCurrentReadPage() const;
     void RefreshLibrary();
 

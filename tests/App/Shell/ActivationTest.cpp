@@ -5,6 +5,7 @@
 #include "Common/SingleInstance.h"
 #include "Framework/Utils/ThreadHelper.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -242,6 +243,59 @@ TEST(LifeCycle, SuspensionCarriesOnWhenThePushFailsAndAwayFromTheReadingPage)
     EXPECT_EQ(shell.services->refreshes, refreshes); // automatic refresh is off
     EXPECT_EQ(shell.services->pulls, 1);
     EXPECT_EQ(shell.Code()->GetCurrentReadPage(), nullptr);
+}
+
+// Counts the close requests a window receives.
+class CloseCounter : public QObject
+{
+public:
+    int closes = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++closes;
+        return false;
+    }
+};
+
+TEST(LifeCycle, QuittingWhileHiddenWaitsForThePendingPush)
+{
+    Shell shell(true);
+    shell.Launch();
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return shell.window->isVisible(); }));
+    Gate gate;
+    shell.services->pushGate = &gate;
+    shell.window->hide();
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return shell.services->pushes == 1; }));
+    ASSERT_TRUE(shell.app->IsSuspended());
+
+    CloseCounter counter;
+    shell.window->installEventFilter(&counter);
+    QCloseEvent request;
+    QCoreApplication::sendEvent(shell.window, &request);
+    // The window is closed (and the process quits) only once the reading statuses are out.
+    EXPECT_FALSE(VellixTest::SpinUntil([&] { return counter.closes > 1; }, std::chrono::milliseconds(300)));
+    gate.Open();
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return counter.closes > 1; }));
+    shell.window->removeEventFilter(&counter);
+}
+
+TEST(LifeCycle, QuittingFromTheReadingPageKeepsItsPosition)
+{
+    Shell shell(true);
+    shell.Launch();
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return shell.window->isVisible(); }));
+    FakeReadPage reader;
+    shell.Frame()->Navigate(Read, QVariant::fromValue(shell.services->AddBook(QStringLiteral("Open"))));
+    shell.Frame()->SetContent(&reader);
+
+    QCloseEvent request;
+    QCoreApplication::sendEvent(shell.window, &request);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return shell.services->pushes == 1; }));
+    EXPECT_TRUE(reader.calls.contains(QStringLiteral("Memorize")));
+    EXPECT_TRUE(reader.calls.contains(QStringLiteral("Preload off")));
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return shell.services->tiles == 1; }));
+    shell.Frame()->SetContent(nullptr);
 }
 
 TEST(LifeCycle, SuspendingOnTheSplashStillPushes)

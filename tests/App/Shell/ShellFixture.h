@@ -53,6 +53,7 @@ public:
     Gate* libraryGate = nullptr;
     bool failLibrary = false;
     bool failPush = false;
+    Gate* pushGate = nullptr;
     int refreshes = 0;
     int pushes = 0;
     int pulls = 0;
@@ -140,6 +141,8 @@ public:
     QCoro::Task<void> PushAllSyncStatuses() override
     {
         ++pushes;
+        if (pushGate)
+            co_await pushGate->Wait();
         if (failPush)
             throw std::runtime_error("roaming folder is read-only");
         co_return;
