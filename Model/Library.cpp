@@ -195,10 +195,8 @@ QCoro::Task<void> Library::RecoverFromUnreadableLibrary(bool damaged)
     qCWarning(lcLibrary) << "Library rebuilt from" << Folders.size() << "granted folders;" << stored.size()
                          << "stored books wait for the next refresh";
     if (damaged) {
-        LibraryRefreshEndEventArgs end(true);
-        end.Error = QStringLiteral("The library file could not be read. It was kept aside and the library is "
-                                   "being rebuilt from its folders.");
-        EndRefresh.Raise(this, end);
+        RaiseEndRefresh(true, QStringLiteral("The library file could not be read. It was kept aside and the "
+                                             "library is being rebuilt from its folders."));
     }
 }
 
@@ -452,6 +450,13 @@ bool Library::IsFolderInFolder(const QString& folder1Path, const QString& folder
         return false;
     const QChar separator = SeparatorOf(folder2Path);
     return WithTrailingSeparator(folder1Path, separator).startsWith(WithTrailingSeparator(folder2Path, separator));
+}
+
+void Library::RaiseEndRefresh(bool hasChanges, const QString& error)
+{
+    LibraryRefreshEndEventArgs end(hasChanges);
+    end.Error = error;
+    EndRefresh.Raise(this, end);
 }
 
 } // namespace Quillbeck::Vellix::Model

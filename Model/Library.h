@@ -183,6 +183,8 @@ private:
     // LibraryFolders.cpp
     QCoro::Task<void> RemoveFolderLocked(QUuid id);
     QCoro::Task<void> ClearLocked();
+    // Every refresh and folder operation ends with this, also after a failure (`error`).
+    void RaiseEndRefresh(bool hasChanges, const QString& error = {});
     bool BelongsToFolder(const Book& book, const Folder& folder) const;
     BookPtr FindBookInThisFolder(const Folder& folder) const;
     QCoro::Task<void> RemoveAnythingThatContainsThisBook(BookPtr book, FolderPtr folder);

@@ -84,9 +84,7 @@ QCoro::Task<void> Library::AddFolderToLibrary(Storage::BaseFolderPtr folder)
         }
         Folders.push_back(record);
     } catch (const std::exception& e) {
-        LibraryRefreshEndEventArgs end(false);
-        end.Error = QString::fromUtf8(e.what());
-        EndRefresh.Raise(this, end);
+        RaiseEndRefresh(false, QString::fromUtf8(e.what()));
         throw;
     }
     co_await RefreshLocked(false);
@@ -142,9 +140,7 @@ QCoro::Task<void> Library::RemoveFolderLocked(QUuid id)
         failure = std::current_exception();
         error = QString::fromUtf8(e.what());
     }
-    LibraryRefreshEndEventArgs end(true);
-    end.Error = error;
-    EndRefresh.Raise(this, end);
+    RaiseEndRefresh(true, error);
     if (failure)
         std::rethrow_exception(failure);
 }
@@ -212,9 +208,7 @@ QCoro::Task<void> Library::ClearLocked()
         failure = std::current_exception();
         error = QString::fromUtf8(e.what());
     }
-    LibraryRefreshEndEventArgs end(true);
-    end.Error = error;
-    EndRefresh.Raise(this, end);
+    RaiseEndRefresh(true, error);
     if (failure)
         std::rethrow_exception(failure);
 }

@@ -277,52 +277,46 @@ void ForEachCodePoint(const QString& s, F&& f)
     }
 }
 
-} // namespace
-
-QString XmlValueForms::EscapeText(const QString& s)
+// Text content needs only &, <, > and CR escaped; attribute values also the quotes and the
+// other white space, which attribute normalisation would otherwise turn into blanks.
+QString Escape(const QString& s, bool attribute)
 {
     QString out;
     out.reserve(s.size() + 8);
     ForEachCodePoint(s, [&](char32_t c, QStringView raw) {
-        if (!IsXmlChar(c)) {
+        if (!XmlValueForms::IsXmlChar(c)) {
             out += QChar(0xFFFD);
             return;
         }
         switch (c) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '\r': out += QLatin1String("&#xD;"); break;
-        default: out += raw;
+        case '&': out += QLatin1String("&amp;"); return;
+        case '<': out += QLatin1String("&lt;"); return;
+        case '>': out += QLatin1String("&gt;"); return;
+        case '\r': out += QLatin1String("&#xD;"); return;
         }
+        if (attribute) {
+            switch (c) {
+            case '"': out += QLatin1String("&quot;"); return;
+            case '\'': out += QLatin1String("&apos;"); return;
+            case '\n': out += QLatin1String("&#xA;"); return;
+            case '\t': out += QLatin1String("&#x9;"); return;
+            }
+        }
+        out += raw;
     });
     return out;
 }
 
+} // namespace
+
+QString XmlValueForms::EscapeText(const QString& s)
+{
+    return Escape(s, false);
+}
+
 QString XmlValueForms::FormatStringForXml(const QString& s)
 {
-    if (s.isEmpty())
-        return s;
-    QString out;
-    out.reserve(s.size() + 8);
-    ForEachCodePoint(s, [&](char32_t c, QStringView raw) {
-        if (!IsXmlChar(c)) {
-            out += QChar(0xFFFD);
-            return;
-        }
-        switch (c) {
-        case '&': out += QLatin1String("&amp;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&apos;"); break;
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '\r': out += QLatin1String("&#xD;"); break;
-        case '\n': out += QLatin1String("&#xA;"); break;
-        case '\t': out += QLatin1String("&#x9;"); break;
-        default: out += raw;
-        }
-    });
-    return out;
+    return Escape(s, true);
 }
 
 QString XmlValueForms::ReplaceForbiddenCharacters(const QString& s)
