@@ -18,14 +18,14 @@ Item {
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
             font.pixelSize: 26
-            color: "white"
+            color: Theme.foreground
             text: qsTrId("EmptyLibrary_Title")
         }
         Label {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
-            color: "#c0c0c0"
+            color: Theme.foregroundSecondary
             text: qsTrId("EmptyLibrary_Desc")
         }
     }
