@@ -453,7 +453,8 @@ QCoro::Task<void> AppCode::App_Resuming()
     QPointer<AppCode> self(this);
     RefreshLibrary();
     try {
-        co_await services->SynchronizeLocal(false);
+        // Every record: what other devices pushed while we slept is dated when it was read.
+        co_await services->SynchronizeLocal(true);
     } catch (const std::exception& error) {
         qCWarning(lcApp) << "Pulling the reading statuses failed:" << error.what();
     }

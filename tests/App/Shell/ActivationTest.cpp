@@ -224,6 +224,9 @@ TEST(LifeCycle, HidingSuspendsShowingResumes)
 
     shell.window->show();
     ASSERT_TRUE(VellixTest::SpinUntil([&] { return shell.services->pulls == 1; }));
+    // Statuses that other devices pushed meanwhile are dated when they were read: the
+    // resume pull must not skip those older than the last sync.
+    EXPECT_EQ(shell.services->pullsOfEveryRecord, 1);
     EXPECT_FALSE(shell.app->IsSuspended());
     EXPECT_EQ(shell.services->refreshes, refreshesBefore + 1);
     EXPECT_TRUE(VellixTest::SpinUntil([&] { return reader.calls.contains(QStringLiteral("Resume")); }));

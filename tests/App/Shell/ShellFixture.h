@@ -57,6 +57,7 @@ public:
     int refreshes = 0;
     int pushes = 0;
     int pulls = 0;
+    int pullsOfEveryRecord = 0;
     int tiles = 0;
     QList<QUrl> launched;
     QHash<QUuid, Model::BookPtr> books;
@@ -147,9 +148,10 @@ public:
             throw std::runtime_error("roaming folder is read-only");
         co_return;
     }
-    QCoro::Task<void> SynchronizeLocal(bool) override
+    QCoro::Task<void> SynchronizeLocal(bool forceResyncAll) override
     {
         ++pulls;
+        pullsOfEveryRecord += forceResyncAll ? 1 : 0;
         co_return;
     }
     QCoro::Task<void> UpdateAppTile() override
