@@ -1,4 +1,5 @@
 #include "App.h"
+#include "AppQuitSignals.h"
 #include "Common/ActivationArguments.h"
 #include "Common/AppLog.h"
 #include "Common/AppServices.h"
@@ -97,6 +98,14 @@ int main(int argc, char* argv[])
 
     Common::SingleInstance instance;
     Shell shell;
+    // A signal to end (logout, shutdown, kill) takes the quit path of closing the window.
+    AppQuitSignals quitSignals;
+    QObject::connect(&quitSignals, &AppQuitSignals::QuitRequested, &app, [&shell] {
+        if (shell.application)
+            shell.application->RequestQuit();
+        else
+            QCoreApplication::quit();
+    });
     Quillbeck::Framework::Utils::ThreadHelper::FireAndForget(
         Start(shell, instance, QCoreApplication::arguments().mid(1), QDir::currentPath(), started), "start");
     const int code = app.exec();

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "AppQuitSignals.h"
 #include "Common/FolderPickerNavigationData.h"
 #include "Common/SignInRedirects.h"
 #include "Common/SingleInstance.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+
+#include <csignal>
 
 using namespace ShellTest;
 using Common::PageNames::ManageContent;
@@ -299,6 +302,42 @@ TEST(LifeCycle, QuittingFromTheReadingPageKeepsItsPosition)
     EXPECT_TRUE(reader.calls.contains(QStringLiteral("Preload off")));
     EXPECT_TRUE(VellixTest::SpinUntil([&] { return shell.services->tiles == 1; }));
     shell.Frame()->SetContent(nullptr);
+}
+
+TEST(LifeCycle, QuitSignalsTakeTheQuitPathOfClosingTheWindow)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        Shell shell(true);
+        shell.Launch();
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return shell.window->isVisible(); }));
+        FakeReadPage reader;
+        shell.Frame()->Navigate(Read, QVariant::fromValue(shell.services->AddBook(QStringLiteral("Open"))));
+        shell.Frame()->SetContent(&reader);
+        AppQuitSignals quitSignals;
+        ASSERT_TRUE(quitSignals.IsInstalled());
+        QObject::connect(&quitSignals, &AppQuitSignals::QuitRequested, shell.app.get(), &App::App::RequestQuit);
+        CloseCounter counter;
+        shell.window->installEventFilter(&counter);
+
+        // Without the handler the test process would end here.
+        ASSERT_EQ(::raise(signalNumber), 0);
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return shell.services->pushes == 1; }));
+        EXPECT_TRUE(shell.app->IsQuitting());
+        EXPECT_TRUE(reader.calls.contains(QStringLiteral("Memorize")));
+        EXPECT_TRUE(reader.calls.contains(QStringLiteral("Preload off")));
+        // The window closes once the quit path is through; a second signal starts nothing new.
+        ASSERT_EQ(::raise(signalNumber), 0);
+        EXPECT_TRUE(VellixTest::SpinUntil([&] { return counter.closes > 0; }));
+        VellixTest::SpinUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(shell.services->pushes, 1);
+        shell.window->removeEventFilter(&counter);
+        shell.Frame()->SetContent(nullptr);
+    }
+    // Gone with its owner: the default handling is back (checked without raising it).
+    struct sigaction current {};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &current), 0);
+    EXPECT_EQ(current.sa_handler, SIG_DFL);
 }
 
 TEST(LifeCycle, SuspendingOnTheSplashStillPushes)
