@@ -74,7 +74,8 @@ QString SingleInstance::DefaultFolder()
         return runtime;
     const QString local = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
         + QStringLiteral("/instance");
-    if (!QFileInfo::exists(local) && QDir().mkpath(local))
+    // Closed to others also when an earlier start made it otherwise (chmod is the owner's).
+    if (QDir().mkpath(local))
         ::chmod(QFile::encodeName(local).constData(), 0700);
     if (IsUserOnlyFolder(local))
         return local;

@@ -114,7 +114,10 @@ TEST(SecondStart, ForwardsItsArgumentsToTheRunningInstance)
     shell.Launch();
     auto* page = shell.Page();
 
-    const QString name = VellixTest::DataRoot() + QStringLiteral("/forward.socket");
+    // A folder of the user's own to meet in, as the runtime folder is.
+    const QString name = VellixTest::DataRoot() + QStringLiteral("/forward");
+    QDir().mkpath(name);
+    QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     Common::SingleInstance running(name);
     ASSERT_TRUE(running.Listen());
     QObject::connect(&running, &Common::SingleInstance::ActivationReceived, shell.app.get(), &App::App::OnForwarded);
