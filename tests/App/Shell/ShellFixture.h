@@ -52,6 +52,8 @@ public:
     bool unsubscribed = false;
     Gate* libraryGate = nullptr;
     bool failLibrary = false;
+    bool cannotSave = false;
+    Common::StorageNotices notices;
     bool failPush = false;
     Gate* pushGate = nullptr;
     int refreshes = 0;
@@ -94,6 +96,8 @@ public:
         }
         co_return;
     }
+    bool StorageCannotSave() override { return cannotSave; }
+    Common::StorageNotices TakeStorageNotices() override { return std::exchange(notices, {}); }
     QCoro::Task<void> InitializeBooksAndShelvesColors() override
     {
         calls << QStringLiteral("InitializeBooksAndShelvesColors");
