@@ -1,0 +1,34 @@
+#pragma once
+#include "Platform/IToastNotifier.h"
+
+#include <QHash>
+#include <QObject>
+
+namespace Quillbeck::Vellix::Platform {
+
+// Toasts through org.freedesktop.Notifications on the session bus. A toast with a launch
+// argument gets the default action, so a click on it raises Activated. Without a session
+// bus a toast is logged and skipped.
+class DBusToastNotifier final : public QObject, public IToastNotifier
+{
+    Q_OBJECT
+public:
+    static constexpr int ShortTimeoutMs = 7000;
+    static constexpr int LongTimeoutMs = 25000;
+
+    explicit DBusToastNotifier(QObject* parent = nullptr);
+    ~DBusToastNotifier() override;
+
+    bool Show(const ToastContent& toast) override;
+
+private Q_SLOTS:
+    void OnActionInvoked(uint id, const QString& actionKey);
+    void OnNotificationClosed(uint id, uint reason);
+
+private:
+    bool _subscribed = false;
+    // Toast ids of the notification service to their launch arguments.
+    QHash<uint, QString> _launchArguments;
+};
+
+} // namespace Quillbeck::Vellix::Platform
