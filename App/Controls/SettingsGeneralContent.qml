@@ -21,6 +21,7 @@ SettingsScroller {
         spacing: Theme.margin
         Label {
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignVCenter
             wrapMode: Text.WordWrap
             color: Theme.foreground
             font.pixelSize: Theme.fontNormal
@@ -61,6 +62,7 @@ SettingsScroller {
         font.pixelSize: Theme.fontSmall
         color: Theme.foregroundSecondary
         text: qsTrId("Read_SmartModeExplanationDesc")
+        Layout.bottomMargin: Theme.spacing
         visible: opacity > 0
         opacity: root.vm.SmartModeExplanationVisible ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 250 } }
@@ -114,6 +116,7 @@ SettingsScroller {
         font.pixelSize: Theme.fontSmall
         color: Theme.foregroundSecondary
         text: qsTrId("Read_SmartRenameExplanationDesc")
+        Layout.bottomMargin: Theme.spacing
         visible: opacity > 0
         opacity: root.vm.SmartRenameExplanationVisible ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 250 } }
