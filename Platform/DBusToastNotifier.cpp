@@ -19,13 +19,18 @@ const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString kDefaultAction = QStringLiteral("default");
 } // namespace
 
-DBusToastNotifier::DBusToastNotifier(QObject* parent) : QObject(parent) {}
+DBusToastNotifier::DBusToastNotifier(QObject* parent) : DBusToastNotifier(QDBusConnection::sessionBus(), parent) {}
+
+DBusToastNotifier::DBusToastNotifier(const QDBusConnection& connection, QObject* parent)
+    : QObject(parent), _bus(connection)
+{
+}
 
 DBusToastNotifier::~DBusToastNotifier() = default;
 
 bool DBusToastNotifier::Show(const ToastContent& toast)
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection& bus = _bus;
     if (!bus.isConnected()) {
         qCInfo(lcToast) << "No session bus; the notification is not shown:" << toast.Text;
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 #include "Platform/IToastNotifier.h"
 
+#include <QDBusConnection>
 #include <QHash>
 #include <QObject>
 
@@ -16,7 +17,9 @@ public:
     static constexpr int ShortTimeoutMs = 7000;
     static constexpr int LongTimeoutMs = 25000;
 
+    // Over the session bus, or over the bus of `connection` (tests use a private bus).
     explicit DBusToastNotifier(QObject* parent = nullptr);
+    DBusToastNotifier(const QDBusConnection& connection, QObject* parent = nullptr);
     ~DBusToastNotifier() override;
 
     bool Show(const ToastContent& toast) override;
@@ -26,6 +29,7 @@ private Q_SLOTS:
     void OnNotificationClosed(uint id, uint reason);
 
 private:
+    QDBusConnection _bus;
     bool _subscribed = false;
     // Toast ids of the notification service to their launch arguments.
     QHash<uint, QString> _launchArguments;
