@@ -113,7 +113,7 @@
     </message>
     <message id="LibraryItem_ShelfContainsXComics">
         <source>LibraryItem_ShelfContainsXComics</source>
-        <translation>{0} books</translation>
+        <translation>Books: {0}</translation>
     </message>
     <message id="Library_LibraryViewName">
         <source>Library_LibraryViewName</source>
@@ -153,7 +153,7 @@
     </message>
     <message id="ManageContent_ComicBooksCount">
         <source>ManageContent_ComicBooksCount</source>
-        <translation>{0} books</translation>
+        <translation>Books: {0}</translation>
     </message>
     <message id="ManageContent_ContactingOneDrive">
         <source>ManageContent_ContactingOneDrive</source>
