@@ -5,6 +5,8 @@
 #include "Controls/WarningDialog.h"
 #include "Model/Notifications/ShownEntries.h"
 
+#include "Common/QmlEngineSetup.h"
+
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -33,6 +35,7 @@ protected:
         Q_UNUSED(styled);
         Common::Strings::LoadTranslations();
         engine = std::make_unique<QQmlApplicationEngine>();
+        Common::QmlEngineSetup::Prepare(*engine);
         engine->loadData(R"(
             import QtQuick
             import QtQuick.Controls

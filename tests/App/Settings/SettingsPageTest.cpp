@@ -2,6 +2,8 @@
 
 #include "Controls/SettingsPage.h"
 
+#include "Common/QmlEngineSetup.h"
+
 #include <QDir>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
@@ -42,6 +44,7 @@ protected:
         }();
         Q_UNUSED(styled);
         engine = std::make_unique<QQmlApplicationEngine>();
+        Common::QmlEngineSetup::Prepare(*engine);
         engine->loadData(R"(
             import QtQuick
             import QtQuick.Controls
