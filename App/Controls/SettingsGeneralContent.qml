@@ -149,9 +149,10 @@ SettingsScroller {
 
     Repeater {
         model: [
-            { name: "ClearOneDriveBtn", service: "OneDrive" },
-            { name: "ClearDropboxBtn", service: "Dropbox" },
-            { name: "ClearGoogleDriveBtn", service: "Google Drive" }
+            { name: "ClearOneDriveBtn", service: "OneDrive", icon: IconPaths.OneDriveFolder, tint: Theme.serviceOneDrive },
+            { name: "ClearDropboxBtn", service: "Dropbox", icon: IconPaths.DropboxFolder, tint: Theme.serviceDropbox },
+            { name: "ClearGoogleDriveBtn", service: "Google Drive", icon: IconPaths.GoogleDriveFolder,
+              tint: Theme.serviceGoogleDrive }
         ]
         delegate: RowLayout {
             id: cloudRow
@@ -163,6 +164,12 @@ SettingsScroller {
             Layout.leftMargin: Theme.spacing
             Layout.rightMargin: Theme.spacing
             spacing: Theme.margin
+            VectorIcon {
+                Layout.alignment: Qt.AlignVCenter
+                path: cloudRow.modelData.icon
+                color: cloudRow.modelData.tint
+                opacity: cloudRow.loggedIn ? 1 : 0.5
+            }
             Label {
                 Layout.fillWidth: true
                 color: Theme.foreground

@@ -161,6 +161,10 @@ TEST_F(SettingsPageWindow, CloudButtonsFollowTheStoredSignIns)
     ASSERT_TRUE(dropbox && oneDrive);
     EXPECT_TRUE(dropbox->isEnabled());
     EXPECT_FALSE(oneDrive->isEnabled());
+    if (auto* flickable = Find("SettingsGeneralContent")->property("contentItem").value<QQuickItem*>()) {
+        flickable->setProperty("contentY", flickable->property("contentHeight").toReal() - flickable->height());
+        Shoot("settings-general-bottom-1280");
+    }
     EXPECT_EQ(dropbox->property("text").toString(), Common::Strings::Get("Settings_ClearDropboxButton"));
     EXPECT_EQ(oneDrive->property("text").toString(), Common::Strings::Get("Settings_AlreadyClearDropboxButton"));
     page->General()->ClearDropboxCredentials_Click();
