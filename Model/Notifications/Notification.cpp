@@ -69,7 +69,7 @@ QUrl Notification::GetImageUri(const QJsonObject& obj)
 
 Notification Notification::CreateFromJson(const QJsonObject& json)
 {
-    return CreateFromJson(json, Helpers::AppLanguage::GetLanguage().left(2));
+    return CreateFromJson(json, Helpers::AppLanguage::GetShortLanguage());
 }
 
 Notification Notification::CreateFromJson(const QJsonObject& json, const QString& shortLanguage)

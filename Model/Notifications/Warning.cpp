@@ -25,7 +25,7 @@ QString Warning::CurrentPlatform()
 
 Warning Warning::CreateFromJson(const QJsonObject& json)
 {
-    return CreateFromJson(json, Helpers::AppLanguage::GetLanguage().left(2));
+    return CreateFromJson(json, Helpers::AppLanguage::GetShortLanguage());
 }
 
 Warning Warning::CreateFromJson(const QJsonObject& json, const QString& shortLanguage)
