@@ -13,6 +13,16 @@ SettingsPage {
         anchors.fill: parent
         color: Theme.background
     }
+    Image {
+        objectName: "BackgroundImage"
+        anchors.fill: parent
+        asynchronous: true
+        cache: false
+        fillMode: Image.PreserveAspectCrop
+        opacity: status === Image.Ready ? 0.12 : 0
+        source: root.Background ? root.Background.BackgroundImage : ""
+        Behavior on opacity { NumberAnimation { duration: 400 } }
+    }
 
     ColumnLayout {
         anchors.fill: parent

@@ -20,6 +20,7 @@ Mvvm::AboutViewModel::Downloader& AboutDownloader()
 
 SettingsPage::SettingsPage(QQuickItem* parent)
     : BasePage(parent),
+      _vm(new Mvvm::BackgroundViewModel(Mvvm::LibraryContext::Default(), this)),
       _general(new Mvvm::SettingsViewModel(ServicesFactory() ? ServicesFactory()() : nullptr, this)),
       _about(new Mvvm::AboutViewModel(AboutDownloader(), this))
 {
@@ -36,6 +37,7 @@ bool SettingsPage::ShortcutsTabVisible() const
 void SettingsPage::OnNavigatedTo(const NavigationEventArgs& e)
 {
     BasePage::OnNavigatedTo(e);
+    _vm->Load();
     _general->DisplayClearCredentialsButtons();
     _about->Load();
 }

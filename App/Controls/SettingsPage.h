@@ -1,6 +1,7 @@
 #pragma once
 #include "Controls/BasePage.h"
 #include "Mvvm/AboutViewModel.h"
+#include "Mvvm/BackgroundViewModel.h"
 #include "Mvvm/SettingsViewModel.h"
 
 #include <QPointer>
@@ -24,12 +25,15 @@ class SettingsPage : public BasePage
     Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::SettingsViewModel* General READ General CONSTANT)
     Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::AboutViewModel* About READ About CONSTANT)
     Q_PROPERTY(bool ShortcutsTabVisible READ ShortcutsTabVisible CONSTANT)
+    // The page's background picture, a page of one of the library's books.
+    Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::BackgroundViewModel* Background READ Background CONSTANT)
 public:
     explicit SettingsPage(QQuickItem* parent = nullptr);
     ~SettingsPage() override;
 
     Mvvm::SettingsViewModel* General() const { return _general; }
     Mvvm::AboutViewModel* About() const { return _about; }
+    Mvvm::BackgroundViewModel* Background() const { return _vm; }
     bool ShortcutsTabVisible() const;
 
     void OnNavigatedTo(const NavigationEventArgs& e) override;
@@ -39,6 +43,7 @@ public:
     static void SetAboutDownloader(Mvvm::AboutViewModel::Downloader downloader);
 
 private:
+    Mvvm::BackgroundViewModel* _vm;
     Mvvm::SettingsViewModel* _general;
     Mvvm::AboutViewModel* _about;
 };
