@@ -6,6 +6,9 @@
 #include "Common/ModelAppServices.h"
 #include "Common/NotificationManager.h"
 #include "Controls/ReleaseNotes.h"
+#include "Common/FolderPickerNavigationData.h"
+#include "Common/NavigationParameters.h"
+#include "Controls/MainPage.h"
 #include "Controls/WarningDialog.h"
 #include "Model/Notifications/NotificationFetcher.h"
 #include "Model/Notifications/ShownEntries.h"
@@ -211,6 +214,27 @@ TEST_F(Warnings, OnlyTheConfirmButtonMarksAWarningShown)
     EXPECT_FALSE(dialog->IsOpen());
     EXPECT_TRUE(first.Displayed());
     EXPECT_FALSE(second.Displayed());
+}
+
+TEST_F(Warnings, ArrivingOnTheLibraryShowsThePendingWarnings)
+{
+    const Warning warning = Make("<p>Shelf</p>");
+    int fetches = 0;
+    WarningDialog::SetSource([warning, &fetches]() -> QCoro::Task<QList<Warning>> {
+        ++fetches;
+        co_return QList<Warning>{warning};
+    });
+    Common::AppServices services;
+    Controls::Frame frame;
+    Controls::MainPage page(&frame, true, &services);
+    frame.Navigate(Common::PageNames::Settings);
+    EXPECT_FALSE(WarningDialog::Instance()->IsOpen());
+    frame.Navigate(Common::PageNames::Shelf);
+    ASSERT_TRUE(VellixTest::SpinUntil([] { return WarningDialog::Instance()->IsOpen(); }));
+    frame.Navigate(Common::PageNames::Shelf, QVariant::fromValue(std::make_shared<Model::Shelf>()));
+    EXPECT_EQ(fetches, 1) << "a visit while the dialog is up does not queue it again";
+    WarningDialog::Instance()->OK_Click();
+    EXPECT_TRUE(warning.Displayed());
 }
 
 TEST_F(Warnings, AFailingFeedEndsTheSequenceSilently)
