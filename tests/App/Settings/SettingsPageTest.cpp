@@ -4,7 +4,10 @@
 
 #include "Common/QmlEngineSetup.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQmlExtensionPlugin>
@@ -203,6 +206,34 @@ TEST_F(SettingsPageWindow, TabsShowTilesShortcutsAndAboutWithTheChangeLog)
     Shoot("settings-general-480");
     Click(Find("AboutTab"));
     Shoot("settings-about-480");
+}
+
+} // namespace
+
+namespace {
+
+// The settings page's road once more in a real X window (xcb under Xvfb), as a user runs it.
+TEST(SettingsPageUnderX, TheWindowTestsPassOnTheXcbPlatform)
+{
+    if (qEnvironmentVariableIsSet("VELLIX_UNDER_XVFB"))
+        GTEST_SKIP() << "already under Xvfb";
+    const QString xvfbRun = QStandardPaths::findExecutable(QStringLiteral("xvfb-run"));
+    if (xvfbRun.isEmpty())
+        GTEST_SKIP() << "xvfb-run is not installed";
+    QProcess run;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("VELLIX_UNDER_XVFB"), QStringLiteral("1"));
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(xvfbRun, {QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x800x24"),
+                        QCoreApplication::applicationFilePath(),
+                        QStringLiteral("--gtest_filter=SettingsPageWindow.*:NoticesWindow.*")});
+    ASSERT_TRUE(run.waitForStarted(10000));
+    ASSERT_TRUE(run.waitForFinished(100000)) << "the window tests did not end";
+    const QString output = QString::fromUtf8(run.readAll());
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ]"))) << output.toStdString();
 }
 
 } // namespace
