@@ -103,10 +103,13 @@ void Library::DontGenerateThumbnails()
 
 QCoro::Task<void> Library::Load(bool refreshFromStorage)
 {
-    if (!refreshFromStorage && Shelf)
+    if (!refreshFromStorage && _loaded)
         co_return;
     auto lock = co_await _operationLock.LockAsync();
+    if (!refreshFromStorage && _loaded)
+        co_return;
     co_await LoadFromStorage();
+    _loaded = true;
 }
 
 QCoro::Task<void> Library::LoadFromStorage()
@@ -308,8 +311,9 @@ BookPtr Library::GetNeighbourBook(const BookPtr& book, int step)
         if (!shelf)
             return nullptr;
     }
-    Helpers::NaturalSortComparer::SortBy(shelf->Books, [](const BookPtr& b) { return b->FriendlyName; });
-    const auto& books = shelf->Books;
+    // A sorted copy: the shelf keeps its own order, and the lists bound to it with it.
+    std::vector<BookPtr> books = shelf->Books;
+    Helpers::NaturalSortComparer::SortBy(books, [](const BookPtr& b) { return b->FriendlyName; });
     const auto found = std::find_if(books.begin(), books.end(), [&](const BookPtr& b) { return b->Id == book->Id; });
     if (found == books.end())
         return nullptr;

@@ -212,6 +212,8 @@ private:
     bool _syncQueued = false;
 
     bool _libraryFileWasDamaged = false;
+    // A load has completed; the root shelf exists from the start, so it cannot tell.
+    bool _loaded = false;
     // Stored books that a damaged library file no longer names, by FullPath: the next
     // refresh gives them back to the books it finds at those paths.
     QHash<QString, BookPtr> _recoveredBooks;

@@ -454,6 +454,15 @@ TEST_F(LibraryTest, ARestartFindsEveryBookWhereItWasLeft)
     _events.clear();
     Await(Lib().Refresh());
     EXPECT_EQ(_events, (QStringList{"begin", "merging", "end:same"}));
+
+    // A new library that has loaded nothing yet loads on Load(false).
+    Await(Lib().WaitForPendingSaves());
+    _subscriptions.clear();
+    Library::ResetInstance();
+    Listen();
+    Await(Lib().Load(false));
+    ASSERT_EQ(Lib().Folders.size(), 1u);
+    EXPECT_EQ(Lib().GetAllBooks().size(), 8u);
 }
 
 TEST_F(LibraryTest, AnUnreadableLibraryFileKeepsTheBooksAndTheFolders)
@@ -693,6 +702,8 @@ TEST_F(LibraryTest, QueriesOnAShelfTree)
     EXPECT_FALSE(lib.GetNextBook(v10));
     EXPECT_FALSE(lib.GetPrevBook(v1));
     EXPECT_EQ(lib.GetPrevBook(v10), v2);
+    // The neighbours come from a sorted copy: the shelf keeps its order.
+    EXPECT_EQ(b->Books, (std::vector<BookPtr>{v10, v2, v1}));
 
     const QDateTime now = QDateTime::currentDateTime();
     v1->PageCount = 10;
