@@ -132,6 +132,9 @@ void Book::SetFields(const Book* book)
     CurrentPage = book->CurrentPage;
     PageCount = book->PageCount;
     FolderId = book->FolderId;
+    _dateCreateTicks = book->_dateCreateTicks;
+    _dateLastReadTicks = book->_dateLastReadTicks;
+    _localSaveDateTicks = book->_localSaveDateTicks;
     HasThumbnail = book->HasThumbnail;
     HasLargeThumbnail = book->HasLargeThumbnail;
     HasWideThumbnail = book->HasWideThumbnail;
