@@ -143,8 +143,11 @@ QCoro::Task<void> Library::LoadFromStorage()
         qCWarning(lcLibrary) << "The library file does not read and was moved aside:" << error.what();
         unreadable = true;
     } catch (const FileNotFoundException&) {
-        missing = true;
+        // Moved aside by an earlier load at start-up (the migrations read it first).
+        unreadable = StorageManager::TakeLibraryFileDamage();
+        missing = !unreadable;
     }
+    StorageManager::TakeLibraryFileDamage();
     if (unreadable || missing)
         co_await RecoverFromUnreadableLibrary(unreadable);
 }

@@ -69,6 +69,9 @@ public:
     static QCoro::Task<void> SaveLibrary(LibraryData library);
     // Nothing when the root is marked nil.
     static QCoro::Task<std::optional<LibraryData>> LoadLibrary();
+    // Whether a load since the last call met a library file that did not read (and moved
+    // it aside), so that a later load that finds no file can still tell the user. Clears it.
+    static bool TakeLibraryFileDamage();
     static void AppendShelf(QString& xml, const ShelfPtr& shelf);
     static QString FormatStringForXml(const QString& s);
 

@@ -22,7 +22,15 @@ auto OnPool(F work)
     return ThreadHelper::RunOnPool(std::move(work));
 }
 
+// Main thread only.
+bool g_libraryFileDamaged = false;
+
 } // namespace
+
+bool StorageManager::TakeLibraryFileDamage()
+{
+    return std::exchange(g_libraryFileDamaged, false);
+}
 
 QCoro::Task<void> StorageManager::SaveLibrary(LibraryData library)
 {
@@ -39,8 +47,13 @@ QCoro::Task<std::optional<LibraryData>> StorageManager::LoadLibrary()
     auto lock = co_await TakeOwnership();
     const QString folder = LocalFolderPath();
     auto task = OnPool([folder] { return LibraryFile::Read(folder); });
-    std::optional<LibraryData> library = co_await std::move(task);
-    co_return library;
+    try {
+        std::optional<LibraryData> library = co_await std::move(task);
+        co_return library;
+    } catch (const Framework::Utils::FormatException&) {
+        g_libraryFileDamaged = true;
+        throw;
+    }
 }
 
 void StorageManager::AppendShelf(QString& xml, const ShelfPtr& shelf)
