@@ -180,7 +180,8 @@ QCoro::Task<void> Library::RecoverFromUnreadableLibrary(bool damaged)
         BeginRefresh.Raise(this);
 
     QHash<QString, QUuid> folderIdByPath;
-    const auto grants = Platform::FutureAccessListManager::Entries();
+    auto readGrants = Platform::FutureAccessListManager::EntriesAsync();
+    const auto grants = co_await std::move(readGrants);
     std::vector<FolderPtr> folders;
     for (const QString& path : grants) {
         auto folder = std::make_shared<Folder>(path, FolderType::Local);

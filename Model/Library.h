@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
@@ -189,6 +190,8 @@ private:
     BookPtr FindBookInThisFolder(const Folder& folder) const;
     QCoro::Task<void> RemoveAnythingThatContainsThisBook(BookPtr book, FolderPtr folder);
     QCoro::Task<void> RemoveFromDevice(std::vector<BookPtr> books);
+    // Failures are logged: a grant left over does no harm.
+    static QCoro::Task<void> ReleaseGrants(QStringList folderPaths);
 
     // LibraryThumbnails.cpp
     // With saveBook false the caller saves the book (the loop saves its books in batches).

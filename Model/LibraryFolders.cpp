@@ -66,9 +66,12 @@ QCoro::Task<void> Library::AddFolderToLibrary(Storage::BaseFolderPtr folder)
 
     BeginAddFolder.Raise(this);
     StopThumbnailsGeneration();
+    // The grants of the narrower folders go once the library no longer needs them.
+    QStringList released;
     try {
         auto record = std::make_shared<Folder>(*folder);
-        folder->AllowFutureAccess();
+        auto grant = folder->AllowFutureAccessAsync();
+        co_await std::move(grant);
         // Narrower library folders give way; their books move to the new folder and the
         // refresh finds them again by path, with their state.
         for (size_t i = Folders.size(); i-- > 0;) {
@@ -79,7 +82,7 @@ QCoro::Task<void> Library::AddFolderToLibrary(Storage::BaseFolderPtr folder)
                 if (BelongsToFolder(*book, *narrower))
                     book->FolderId = record->Id;
             if (narrower->FolderType == FolderType::Local)
-                FutureAccessListManager::RemoveFolder(narrower->FullPath);
+                released << narrower->FullPath;
             Folders.erase(Folders.begin() + static_cast<std::ptrdiff_t>(i));
         }
         Folders.push_back(record);
@@ -88,6 +91,20 @@ QCoro::Task<void> Library::AddFolderToLibrary(Storage::BaseFolderPtr folder)
         throw;
     }
     co_await RefreshLocked(false);
+    auto release = ReleaseGrants(std::move(released));
+    co_await std::move(release);
+}
+
+QCoro::Task<void> Library::ReleaseGrants(QStringList folderPaths)
+{
+    for (const QString& path : folderPaths) {
+        try {
+            auto forget = FutureAccessListManager::ForgetFolderAsync(path);
+            co_await std::move(forget);
+        } catch (const std::exception& e) {
+            qCWarning(lcLibrary) << "Could not release the grant of" << path << ":" << e.what();
+        }
+    }
 }
 
 // ---------------------------------------------------------------- removing a folder
@@ -125,9 +142,6 @@ QCoro::Task<void> Library::RemoveFolderLocked(QUuid id)
     std::exception_ptr failure;
     QString error;
     try {
-        // By its token: opening a folder that is gone (or a cloud id) would fail.
-        if (folder->FolderType == FolderType::Local)
-            FutureAccessListManager::RemoveFolder(folder->FullPath);
         std::erase(Folders, folder);
         while (BookPtr book = FindBookInThisFolder(*folder)) {
             auto remove = RemoveAnythingThatContainsThisBook(book, folder);
@@ -136,6 +150,12 @@ QCoro::Task<void> Library::RemoveFolderLocked(QUuid id)
                 EraseEverywhere(*Shelf, book);
         }
         co_await Save();
+        // Last, once nothing can fail any more: a listed folder never lacks its grant. By
+        // its token: opening a folder that is gone (or a cloud id) would fail.
+        if (folder->FolderType == FolderType::Local) {
+            auto release = ReleaseGrants(QStringList{folder->FullPath});
+            co_await std::move(release);
+        }
     } catch (const std::exception& e) {
         failure = std::current_exception();
         error = QString::fromUtf8(e.what());
@@ -200,10 +220,11 @@ QCoro::Task<void> Library::ClearLocked()
             Shelf->Books.clear();
         }
         _recoveredBooks.clear();
-        FutureAccessListManager::Clear();
         Storage::CloudServices::Downloads()->CancelAllDownloads();
         co_await StorageManager::ClearAllBooks();
         co_await Save();
+        auto clearGrants = FutureAccessListManager::ClearAsync();
+        co_await std::move(clearGrants);
     } catch (const std::exception& e) {
         failure = std::current_exception();
         error = QString::fromUtf8(e.what());

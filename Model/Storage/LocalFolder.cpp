@@ -91,6 +91,12 @@ void LocalFolder::AllowFutureAccess()
     Platform::FutureAccessListManager::AddFolder(_folder.isEmpty() ? Path : _folder);
 }
 
+QCoro::Task<void> LocalFolder::AllowFutureAccessAsync()
+{
+    auto grant = Platform::FutureAccessListManager::AddFolderAsync(_folder.isEmpty() ? Path : _folder);
+    co_await std::move(grant);
+}
+
 QCoro::Task<void> LocalFolder::GetAllowedFutureAccess()
 {
     auto lookup = Platform::FutureAccessListManager::GetFolder(Path, true);

@@ -42,6 +42,7 @@ public:
     explicit LocalFolder(const Folder& folder);
 
     void AllowFutureAccess() override;
+    QCoro::Task<void> AllowFutureAccessAsync() override;
     QCoro::Task<bool> TryGetAvailability(std::shared_ptr<Folder> folder) override;
     QCoro::Task<std::shared_ptr<Shelf>> GetFolderContent(bool isBackground) override;
     // Nothing when a part of `path` names no sub-folder of this folder.

@@ -330,6 +330,20 @@ TEST_F(MixedShelfTest, RemovingOneFolderKeepsTheOtherFoldersBooks)
     EXPECT_TRUE(FutureAccessListManager::Entries().isEmpty());
 }
 
+TEST_F(MixedShelfTest, ARemovalThatFailsToSaveKeepsTheFoldersGrant)
+{
+    // A folder where the library file belongs: every save of the library fails.
+    Await(Lib().WaitForPendingSaves());
+    const QString file = StorageManager::LocalFolderPath() + "/_library.xml";
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file + "/blocker"));
+    EXPECT_ANY_THROW(Await(Lib().RemoveFolderFromLibrary(_a->Id)));
+    EXPECT_TRUE(FutureAccessListManager::Entries().values().contains(Dir("A")));
+    EXPECT_ANY_THROW(Await(Lib().Clear()));
+    EXPECT_EQ(FutureAccessListManager::Entries().size(), 2);
+    QDir(file).removeRecursively();
+}
+
 TEST_F(LibraryTest, RemovalsCheckBeforeTheyChangeAnything)
 {
     const QString comics = Dir("Comics");
