@@ -3,6 +3,7 @@
 #include "Framework/Utils/Exceptions.h"
 #include "Framework/Utils/StableSort.h"
 #include "Framework/Utils/ThreadHelper.h"
+#include "Model/Helpers/CustomPath.h"
 #include "Model/Helpers/NaturalSortComparer.h"
 #include "Model/Settings.h"
 #include "Model/Storage/BooksDatabase.h"
@@ -35,18 +36,6 @@ std::unique_ptr<Library>& InstanceSlot()
 {
     static std::unique_ptr<Library> instance;
     return instance;
-}
-
-QChar SeparatorOf(const QString& folderPath)
-{
-    if (folderPath.contains(QLatin1Char('\\')) && !folderPath.contains(QLatin1Char('/')))
-        return QLatin1Char('\\');
-    return QLatin1Char('/');
-}
-
-QString WithTrailingSeparator(const QString& path, QChar separator)
-{
-    return path.endsWith(separator) ? path : path + separator;
 }
 
 // Every stored book, for giving their state back after the library file was lost.
@@ -447,17 +436,12 @@ QString Library::GetShelfPath(const ShelfPtr& rootShelf, const ShelfPtr& shelfTo
 
 bool Library::IsBookInFolder(const QString& bookPath, const QString& folderPath)
 {
-    if (bookPath.isEmpty() || folderPath.isEmpty())
-        return false;
-    return bookPath.startsWith(WithTrailingSeparator(folderPath, SeparatorOf(folderPath)));
+    return Helpers::CustomPath::IsInFolder(bookPath, folderPath);
 }
 
 bool Library::IsFolderInFolder(const QString& folder1Path, const QString& folder2Path)
 {
-    if (folder1Path.isEmpty() || folder2Path.isEmpty())
-        return false;
-    const QChar separator = SeparatorOf(folder2Path);
-    return WithTrailingSeparator(folder1Path, separator).startsWith(WithTrailingSeparator(folder2Path, separator));
+    return Helpers::CustomPath::IsInFolder(folder1Path, folder2Path);
 }
 
 void Library::RaiseEndRefresh(bool hasChanges, const QString& error)

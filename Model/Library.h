@@ -117,8 +117,8 @@ public:
     // The names from rootShelf down to shelfToFind joined by "/"; "/" for the library root.
     QString GetShelfPath(const ShelfPtr& rootShelf, const ShelfPtr& shelfToFind) const;
 
-    // Whole path components, with the folder path's own separator ("\" when it has one
-    // and no "/"), case-sensitive. A folder counts as inside itself.
+    // CustomPath::IsInFolder: whole path components, case-sensitive; a folder counts as
+    // inside itself.
     static bool IsBookInFolder(const QString& bookPath, const QString& folderPath);
     static bool IsFolderInFolder(const QString& folder1Path, const QString& folder2Path);
 

@@ -1,3 +1,4 @@
+#include "Model/Helpers/CustomPath.h"
 #include "Model/Library.h"
 #include "Model/Settings.h"
 #include "Model/Storage/BooksDatabase.h"
@@ -755,9 +756,25 @@ TEST(LibraryPaths, WholeComponentsWithTheFoldersOwnSeparator)
         {"C:\\Books\\A.cbz", "C:\\Books", true},
         {"C:\\BooksOld\\A.cbz", "C:\\Books", false},
         {"1AbCdEf", "/data/Comics", false},
+        // Whole components after "." and "..": a path that climbs out is outside, and a
+        // doubled separator is no other path.
+        {"/data/Comics/../Private/a.cbz", "/data/Comics", false},
+        {"/data/Comics/./Sub/a.cbz", "/data/Comics/Sub", true},
+        {"/data/Comics//Sub/a.cbz", "/data/Comics/Sub", true},
+        {"/data/Comics", "/data/Comics", true},
+        {"", "/data/Comics", false},
+        {"/data/Comics/a.cbz", "", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Library::IsBookInFolder(c.book, c.folder), c.inside) << c.book << " in " << c.folder;
+        // One rule everywhere.
+        EXPECT_EQ(Quillbeck::Vellix::Model::Helpers::CustomPath::IsInFolder(c.book, c.folder), c.inside);
+        EXPECT_EQ(Library::IsFolderInFolder(c.book, c.folder), c.inside) << c.book << " in " << c.folder;
+    }
+    using Quillbeck::Vellix::Model::Helpers::CustomPath;
+    EXPECT_EQ(CustomPath::RelativePath("/data/Comics//Sub/./a.cbz", "/data/Comics/"), QString("Sub/a.cbz"));
+    EXPECT_EQ(CustomPath::RelativePath("/data/Comics", "/data/Comics"), QString(""));
+    EXPECT_FALSE(CustomPath::RelativePath("/data/Comics/../x.cbz", "/data/Comics"));
     EXPECT_TRUE(Library::IsFolderInFolder("/data/Comics", "/data/Comics"));
     EXPECT_TRUE(Library::IsFolderInFolder("/data/Comics/Sub", "/data/Comics/"));
     EXPECT_FALSE(Library::IsFolderInFolder("/data/Comics 2", "/data/Comics"));
