@@ -15,6 +15,7 @@
 
 #include <QLoggingCategory>
 
+#include <optional>
 #include <random>
 
 Q_LOGGING_CATEGORY(lcLibrary, "vellix.library")
@@ -198,11 +199,28 @@ QCoro::Task<void> Library::RecoverFromUnreadableLibrary(bool damaged)
 
 QCoro::Task<void> Library::Save()
 {
-    co_await SaveShelves();
-    if (Shelf) {
-        auto save = StorageManager::SaveBooks(Shelf->GetAllBooks());
-        co_await std::move(save);
+    // Both started in this one step, so the file and the rows show the same tree (each
+    // takes its snapshot when it starts; the storage lock keeps them in this order).
+    auto shelves = SaveShelves();
+    std::optional<QCoro::Task<void>> books;
+    if (Shelf)
+        books.emplace(StorageManager::SaveBooks(Shelf->GetAllBooks()));
+    std::exception_ptr failure;
+    try {
+        co_await std::move(shelves);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (books) {
+        try {
+            co_await std::move(*books);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void Library::StartSaveAndSync(bool synchronize)

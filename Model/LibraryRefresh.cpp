@@ -440,6 +440,25 @@ bool Library::MergeShelves(Model::Shelf& virtualShelf, const Model::Shelf& fsShe
 QCoro::Task<bool> Library::MergeShelvesPartial(QString path, ShelfPtr virtualShelf, ShelfPtr fsShelf,
                                                std::shared_ptr<MergeContext> context)
 {
+    // First every scan the merge needs, then the whole change in one main-thread step: a
+    // save asked for meanwhile never sees a half-merged tree. The new sub-shelves are the
+    // same before and after the vanished ones go (those have no scanned namesake).
+    const QString base = path.endsWith(QLatin1Char('/')) ? path.chopped(1) : path;
+    std::vector<ShelfPtr> added;
+    const auto fsChildren = fsShelf->Shelves;
+    for (const auto& fsChild : fsChildren) {
+        if (!fsChild)
+            continue;
+        const bool present = std::any_of(virtualShelf->Shelves.begin(), virtualShelf->Shelves.end(),
+                                         [&](const ShelfPtr& s) { return s && s->Name == fsChild->Name; });
+        if (present)
+            continue;
+        auto contentTask = GetShelfContent(base + QLatin1Char('/') + fsChild->Name);
+        ShelfPtr content = co_await std::move(contentTask);
+        content->Name = fsChild->Name;
+        added.push_back(std::move(content));
+    }
+
     const int32_t booksAtStart = _booksCurrent;
     bool changed = false;
     for (size_t i = virtualShelf->Shelves.size(); i-- > 0;) {
@@ -459,18 +478,11 @@ QCoro::Task<bool> Library::MergeShelvesPartial(QString path, ShelfPtr virtualShe
         changed = true;
     }
     changed = MergeBooks(*virtualShelf, *fsShelf, *context) || changed;
-    const QString base = path.endsWith(QLatin1Char('/')) ? path.chopped(1) : path;
-    const auto fsChildren = fsShelf->Shelves;
-    for (const auto& fsChild : fsChildren) {
-        if (!fsChild)
-            continue;
+    for (const auto& content : added) {
         const bool present = std::any_of(virtualShelf->Shelves.begin(), virtualShelf->Shelves.end(),
-                                         [&](const ShelfPtr& s) { return s && s->Name == fsChild->Name; });
+                                         [&](const ShelfPtr& s) { return s && s->Name == content->Name; });
         if (present)
             continue;
-        auto contentTask = GetShelfContent(base + QLatin1Char('/') + fsChild->Name);
-        ShelfPtr content = co_await std::move(contentTask);
-        content->Name = fsChild->Name;
         content->Color = ColorsManager::GetColor();
         AddShelf(*virtualShelf, *content, *context);
         changed = true;

@@ -64,8 +64,8 @@ public:
     // overwritten); a missing one fails with FileNotFoundException.
     using ThumbnailSize = Helpers::ImageHelper::ThumbnailSize;
 
-    // Builds the text from the live tree on the calling (main) thread, then replaces
-    // "_library.xml" atomically.
+    // Builds the text from the live tree on the calling (main) thread at the call, before
+    // waiting for the lock, then replaces "_library.xml" atomically.
     static QCoro::Task<void> SaveLibrary(LibraryData library);
     // Nothing when the root is marked nil.
     static QCoro::Task<std::optional<LibraryData>> LoadLibrary();

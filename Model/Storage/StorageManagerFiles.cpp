@@ -34,9 +34,10 @@ bool StorageManager::TakeLibraryFileDamage()
 
 QCoro::Task<void> StorageManager::SaveLibrary(LibraryData library)
 {
-    auto lock = co_await TakeOwnership();
-    // The walk happens here, on the main thread, so the tree cannot change under it.
+    // The tree as it is when the save is asked for, walked here on the main thread: what
+    // happens to it while the save waits for the lock belongs to a later save.
     const QByteArray text = LibraryFile::BuildText(library).toUtf8();
+    auto lock = co_await TakeOwnership();
     const QString folder = LocalFolderPath();
     auto task = OnPool([folder, text] { LibraryFile::Write(folder, text); });
     co_await std::move(task);

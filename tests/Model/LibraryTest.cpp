@@ -538,6 +538,7 @@ struct DriveScript
     bool grantThrows = false;
     QStringList items; // "Shelf/name" or "name", identified by "id:" + name
     QHash<QString, QString> names; // id -> current file name
+    std::function<void(bool recursive)> onPartial;
 };
 
 // A drive folder whose answers the test decides.
@@ -569,17 +570,32 @@ public:
             book->IsRemote = true;
             book->FolderType = FolderType::OneDrive;
             ShelfPtr target = root;
-            if (item.contains('/')) {
-                target = Child(*root, item.section('/', 0, 0));
-                if (!target) {
-                    target = std::make_shared<Shelf>();
-                    target->Name = item.section('/', 0, 0);
-                    root->Shelves.push_back(target);
+            const QStringList parts = item.split('/');
+            for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+                ShelfPtr next = Child(*target, parts[i]);
+                if (!next) {
+                    next = std::make_shared<Shelf>();
+                    next->Name = parts[i];
+                    target->Shelves.push_back(next);
                 }
+                target = next;
             }
             target->Books.push_back(book);
         }
         co_return root;
+    }
+    QCoro::Task<ShelfPtr> GetFolderContentPartial(QString path, bool recursive, ShelfPtr, bool) override
+    {
+        if (script.onPartial)
+            script.onPartial(recursive);
+        auto scan = GetFolderContent(false);
+        ShelfPtr at = co_await std::move(scan);
+        for (const QString& part : path.split('/', Qt::SkipEmptyParts)) {
+            at = Child(*at, part);
+            if (!at)
+                co_return ShelfPtr();
+        }
+        co_return at;
     }
 };
 
@@ -639,6 +655,48 @@ TEST_F(DriveLibraryTest, ARenamedDriveFileKeepsItsBook)
     EXPECT_EQ(Lib().GetAllBooks().front(), a);
     EXPECT_EQ(a->FileName, "a renamed.cbz");
     EXPECT_EQ(a->FriendlyName, "a renamed");
+}
+
+TEST_F(DriveLibraryTest, APartialMergeChangesTheTreeInOneStep)
+{
+    FakeDriveFolder::script.items = {"S/a.cbz", "S/gone.cbz"};
+    Await(Lib().AddFolderToLibrary(std::make_shared<FakeDriveFolder>("drive-root", "OneDrive")));
+    const BookPtr gone = BookNamed(*Lib().Shelf, "gone.cbz");
+    ASSERT_TRUE(gone);
+
+    // While the new sub-folder is scanned the tree is still as it was.
+    FakeDriveFolder::script.items = {"S/a.cbz", "S/New/n.cbz"};
+    QStringList seen;
+    FakeDriveFolder::script.onPartial = [&](bool recursive) {
+        if (recursive)
+            seen << (Lib().FindBook(gone->Id) ? "unchanged" : "half-merged");
+    };
+    Await(Lib().Refresh("/S"));
+    EXPECT_EQ(seen, QStringList{"unchanged"});
+    EXPECT_FALSE(Lib().FindBook(gone->Id));
+    const ShelfPtr s = Child(*Lib().Shelf, "S");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(BookNames(*s), QStringList{"a.cbz"});
+    ASSERT_TRUE(Child(*s, "New"));
+    EXPECT_EQ(BookNames(*Child(*s, "New")), QStringList{"n.cbz"});
+}
+
+TEST_F(LibraryTest, ASaveWritesTheTreeAsItWasWhenAskedFor)
+{
+    Make(Dir("Comics"), {"a.cbz"});
+    AddFolder(Dir("Comics"));
+    Await(Lib().WaitForPendingSaves());
+    // The save waits for the storage lock while the tree changes.
+    auto held = Await(StorageManager::TakeOwnership());
+    auto save = Lib().Save();
+    auto later = std::make_shared<Shelf>();
+    later->Name = "Later";
+    Lib().Shelf->Shelves.push_back(later);
+    held.Release();
+    Await(std::move(save));
+    const auto stored = Await(StorageManager::LoadLibrary());
+    ASSERT_TRUE(stored && stored->Shelf);
+    EXPECT_TRUE(ShelfNames(*stored->Shelf).isEmpty());
 }
 
 TEST_F(DriveLibraryTest, AFolderThatCannotBeGrantedIsNotAddedAndTheEndEventComes)
