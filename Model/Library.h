@@ -179,6 +179,8 @@ private:
     QCoro::Task<void> FinishMerge(std::shared_ptr<MergeContext> context);
     std::shared_ptr<MergeContext> StartMerge() const;
     bool BelongsToUnavailableFolder(const Book& book) const;
+    // A book missing from the scan stays when its folder or sub-folder could not be read.
+    bool KeptWhenVanished(const Book& book, const MergeContext& context) const;
     void RaiseEnd(bool isBackground, bool hasChanges, const QString& error);
 
     // LibraryFolders.cpp

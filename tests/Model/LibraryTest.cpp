@@ -376,6 +376,77 @@ TEST_F(LibraryTest, RemovalsCheckBeforeTheyChangeAnything)
     EXPECT_NE(BookNamed(*Lib().Shelf, "a.cbz")->Id, a->Id);
 }
 
+// Sub-folders that cannot be listed, as a permission or a stalled mount makes them (root,
+// which runs the tests, lists everything, so the listing check is replaced).
+class UnlistedFolderTest : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        _realCheck = LocalFolder::CanListFolder();
+        LocalFolder::CanListFolder() = [this](const QString& path) {
+            return !_locked.contains(QFileInfo(path).fileName()) && _realCheck(path);
+        };
+    }
+    void TearDown() override
+    {
+        LocalFolder::CanListFolder() = _realCheck;
+        LibraryTest::TearDown();
+    }
+    std::function<bool(const QString&)> _realCheck;
+    QStringList _locked;
+};
+
+TEST_F(UnlistedFolderTest, ASubFolderThatDoesNotListKeepsItsBooksAndTheFolderStaysOnline)
+{
+    const QString comics = Dir("Comics");
+    Make(comics, {"a.cbz", "Locked/b.cbz", "Locked/Deep/c.cbz", "Pictures/p1.jpg", "lost+found/"});
+    AddFolder(comics);
+    const BookPtr b = BookNamed(*Lib().Shelf, "b.cbz");
+    const BookPtr c = BookNamed(*Lib().Shelf, "c.cbz");
+    ASSERT_TRUE(b && c);
+    b->CurrentPage = 3;
+    ASSERT_EQ(Lib().GetAllBooks().size(), 4u);
+
+    _locked = QStringList{"Locked", "Pictures", "lost+found"};
+    Make(comics, {"new.cbz"});
+    _events.clear();
+    Await(Lib().Refresh());
+    EXPECT_EQ(_events, (QStringList{"begin", "merging", "end:changed"}));
+    EXPECT_TRUE(Lib().Folders.front()->Available);
+    EXPECT_EQ(Lib().FindBook(b->Id), b);
+    EXPECT_EQ(Lib().FindBook(c->Id), c);
+    EXPECT_EQ(b->CurrentPage, 3);
+    EXPECT_TRUE(BookNamed(*Lib().Shelf, "Pictures"));
+    EXPECT_TRUE(BookNamed(*Lib().Shelf, "new.cbz"));
+    Await(Lib().WaitForPendingSaves());
+    EXPECT_EQ(BooksDatabase(StorageManager::DatabasePath()).Count(), 5);
+
+    // A partial refresh of the shelf above keeps them too; once listed again, they follow
+    // the disk as before.
+    Await(Lib().Refresh("/"));
+    EXPECT_EQ(Lib().FindBook(b->Id), b);
+    _locked.clear();
+    QFile::remove(comics + "/Locked/b.cbz");
+    Await(Lib().Refresh());
+    EXPECT_FALSE(Lib().FindBook(b->Id));
+    EXPECT_EQ(Lib().FindBook(c->Id), c);
+}
+
+TEST_F(UnlistedFolderTest, ALibraryFolderThatDoesNotListIsOffline)
+{
+    const QString comics = Dir("Comics");
+    Make(comics, {"a.cbz"});
+    AddFolder(comics);
+    _locked = QStringList{"Comics"};
+    _events.clear();
+    Await(Lib().Refresh());
+    EXPECT_EQ(_events, (QStringList{"begin", "merging", "end:same"}));
+    EXPECT_FALSE(Lib().Folders.front()->Available);
+    EXPECT_EQ(Lib().GetAllBooks().size(), 1u);
+}
+
 TEST_F(LibraryTest, ClearEmptiesEverything)
 {
     Make(Dir("Comics"), {"a.cbz"});
