@@ -77,6 +77,15 @@ Library::Library() : Shelf(std::make_shared<Model::Shelf>()) {}
 
 Library::~Library() = default;
 
+QCoro::Task<Library::OperationLocks> Library::BeginOperation()
+{
+    OperationLocks locks;
+    locks.operation = co_await _operationLock.LockAsync();
+    StopThumbnailsGeneration();
+    locks.thumbnails = co_await _thumbnailLoopLock.LockAsync();
+    co_return locks;
+}
+
 bool Library::IsGeneratingThumbnails() const
 {
     std::lock_guard guard(_lockThumbnails);
@@ -95,7 +104,7 @@ QCoro::Task<void> Library::Load(bool refreshFromStorage)
 {
     if (!refreshFromStorage && _loaded)
         co_return;
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     if (!refreshFromStorage && _loaded)
         co_return;
     co_await LoadFromStorage();

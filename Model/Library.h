@@ -27,7 +27,8 @@ using FolderPtr = std::shared_ptr<Folder>;
 //
 // Refreshes and folder operations (add, remove, clear, book and shelf removals, loading)
 // run one at a time: a second request waits for the first to end. Each such operation
-// stops the thumbnail loop first and always ends with its end event, also after a failure
+// stops the thumbnail loop first and waits for it to end (the thumbnail loop is one more
+// operation), and always ends with its end event, also after a failure
 // (LibraryRefreshEndEventArgs::Error tells it), before the failure reaches the caller.
 // The save that ends a refresh runs on by itself; WaitForPendingSaves awaits it (quit).
 class Library
@@ -37,8 +38,9 @@ public:
     static constexpr int32_t MaxFailedThumbnailCount = 4;
     // A thumbnail that takes longer fails with TimeoutException (the work runs on).
     static constexpr int ThumbnailTimeoutMs = 20000;
-    // Books of one shelf whose thumbnails are made at the same time by the loop.
-    static constexpr int ThumbnailsInFlight = 4;
+    // Books of one shelf whose thumbnails the loop makes at the same time: one per pool
+    // thread, less one, so the window keeps a core.
+    static int ThumbnailsInFlight();
     // The loop stores the new thumbnail flags of this many books in one transaction.
     static constexpr size_t ThumbnailSaveBatch = 50;
 
@@ -197,19 +199,41 @@ private:
 
     // LibraryThumbnails.cpp
     // With saveBook false the caller saves the book (the loop saves its books in batches).
-    static QCoro::Task<void> GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailSize size, bool saveBook);
-    QCoro::Task<void> GenerateThumbnailsLoop(ShelfPtr shelf);
+    // With `stillWanted`, asked on the main thread once the storage lock is held, nothing is
+    // written (file, flag or row) for a book that is no longer wanted.
+    static QCoro::Task<void> GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailSize size, bool saveBook,
+                                                          std::function<bool()> stillWanted = {});
+    QCoro::Task<void> GenerateThumbnailsLoop(ShelfPtr shelf, uint64_t stopsAtCall);
     QCoro::Task<bool> ThumbnailOfLoopBook(BookPtr book, std::vector<BookPtr>& toSave);
-    bool TakeStopRequest();
+    bool StopRequestedSince(uint64_t stopsAtCall) const;
+    // The very object is in the library's tree now.
+    bool IsInTree(const BookPtr& book) const;
+    std::function<bool()> StillInTree(BookPtr book) const;
+
+    struct OperationLocks
+    {
+        Framework::Utils::AsyncMutex::Lock operation;
+        Framework::Utils::AsyncMutex::Lock thumbnails;
+    };
+    // Every refresh and folder operation starts here: one at a time, and not before the
+    // thumbnail loop has stopped, with its books in flight finished; a loop started meanwhile
+    // waits for the operation's end.
+    QCoro::Task<OperationLocks> BeginOperation();
 
     mutable std::mutex _lockThumbnails;
     bool _isGeneratingThumbnails = false;
-    bool _stopThumbnails = false;
+    // Stop requests so far: a loop stops when one comes after it was called (so a request
+    // never reaches a loop started later).
+    uint64_t _stopThumbnails = 0;
     bool _dontGenerateThumbnails = false;
     int32_t _booksCurrent = 0;
 
     // One refresh or folder operation at a time.
     Framework::Utils::AsyncMutex _operationLock;
+    // Held by a running thumbnail loop and by every operation.
+    Framework::Utils::AsyncMutex _thumbnailLoopLock;
+    // Gone with the library: late thumbnail work asks it before it looks at the tree.
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
     // Saves that end refreshes, in order; a save queued behind a running one is enough for
     // any number of later requests.
     Framework::Utils::AsyncMutex _saveLock;

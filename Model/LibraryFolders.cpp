@@ -56,7 +56,7 @@ QCoro::Task<void> Library::AddFolderToLibrary(Storage::BaseFolderPtr folder)
 {
     if (!folder)
         throw ArgumentNullException("folder can't be null", "folder");
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     const QString path = folder->Path;
     const FolderType type = folder->GetFolderType();
     // Paths of different services never contain each other.
@@ -123,7 +123,7 @@ BookPtr Library::FindBookInThisFolder(const Folder& folder) const
 
 QCoro::Task<void> Library::RemoveFolderFromLibrary(QUuid id)
 {
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     co_await RemoveFolderLocked(id);
 }
 
@@ -203,7 +203,7 @@ QCoro::Task<void> Library::RemoveAnythingThatContainsThisBook(BookPtr book, Fold
 
 QCoro::Task<void> Library::Clear()
 {
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     co_await ClearLocked();
 }
 
@@ -283,7 +283,7 @@ QCoro::Task<void> Library::RemoveBook(BookPtr book, bool removeFromDevice)
 {
     if (!book)
         throw ArgumentNullException("book can't be null", "book");
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     const ShelfPtr shelf = FindShelf(book);
     if (!shelf)
         throw ArgumentException("The book is not in the library", "book");
@@ -303,7 +303,7 @@ QCoro::Task<void> Library::RemoveShelf(ShelfPtr shelf, bool removeFromDevice)
 {
     if (!shelf)
         throw ArgumentNullException("shelf can't be null", "shelf");
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     const ShelfPtr parent = FindParentShelf(shelf);
     if (!parent)
         throw ArgumentException("The shelf is not in the library", "shelf");

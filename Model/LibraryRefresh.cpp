@@ -98,19 +98,19 @@ bool IsCloudIdentified(FolderType type)
 
 QCoro::Task<void> Library::Refresh()
 {
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     co_await RefreshLocked(false);
 }
 
 QCoro::Task<void> Library::BackgroundRefresh()
 {
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     co_await RefreshLocked(true);
 }
 
 QCoro::Task<void> Library::Refresh(QString path)
 {
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     co_await RefreshPartialLocked(std::move(path), false);
 }
 

@@ -164,14 +164,12 @@ QCoro::Task<void> StorageManager::RemoveBookFromStorage(BookPtr book)
     using Size = Helpers::ImageHelper::ThumbnailSize;
     const BooksDatabase db(DatabasePath());
     const QUuid id = book->Id;
+    // Every size, whatever the flags say: a thumbnail written just before this removal
+    // has not set its flag yet.
     QStringList thumbnails;
     const QString thumbnailsFolder = FolderIn(LocalDataFolders::_thumbnailsFolderName) + QLatin1Char('/');
-    if (book->HasThumbnail)
-        thumbnails << thumbnailsFolder + LocalDataFolders::GetThumbnailName(id, Size::Small);
-    if (book->HasLargeThumbnail)
-        thumbnails << thumbnailsFolder + LocalDataFolders::GetThumbnailName(id, Size::Large);
-    if (book->HasWideThumbnail)
-        thumbnails << thumbnailsFolder + LocalDataFolders::GetThumbnailName(id, Size::Wide);
+    for (const Size size : {Size::Small, Size::Large, Size::Wide})
+        thumbnails << thumbnailsFolder + LocalDataFolders::GetThumbnailName(id, size);
     {
         auto lock = co_await TakeOwnership();
         auto work = [db, id, thumbnails] {

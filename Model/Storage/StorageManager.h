@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <functional>
 #include <memory>
 #include <optional>
 // --- end of the files block ---
@@ -81,6 +82,10 @@ public:
     static QString GetThumbnailName(const QUuid& bookId, ThumbnailSize size);
     static QString GetBookThumbnailUrl(const QUuid& bookId, ThumbnailSize size);
     static QCoro::Task<void> SaveBookThumbnail(QUuid bookId, QByteArray thumbnail, ThumbnailSize size);
+    // The same when `stillWanted` (asked on the main thread once the lock is held, so that
+    // a removal queued before it has already run) holds; whether the file was written.
+    static QCoro::Task<bool> SaveBookThumbnail(QUuid bookId, QByteArray thumbnail, ThumbnailSize size,
+                                               std::function<bool()> stillWanted);
     // The thumbnail file opened for reading; FileNotFoundException when there is none.
     static QCoro::Task<std::unique_ptr<QFile>> GetBookThumbnail(QUuid bookId, ThumbnailSize size);
     static QCoro::Task<QString> GetCacheFolder();

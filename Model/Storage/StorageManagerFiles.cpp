@@ -101,6 +101,17 @@ QCoro::Task<void> StorageManager::SaveBookThumbnail(QUuid bookId, QByteArray thu
     co_await std::move(task);
 }
 
+QCoro::Task<bool> StorageManager::SaveBookThumbnail(QUuid bookId, QByteArray thumbnail, ThumbnailSize size,
+                                                  std::function<bool()> stillWanted)
+{
+    auto lock = co_await TakeOwnership();
+    if (stillWanted && !stillWanted())
+        co_return false;
+    auto task = OnPool([bookId, thumbnail, size] { LocalDataFolders::SaveBookThumbnail(bookId, thumbnail, size); });
+    co_await std::move(task);
+    co_return true;
+}
+
 QCoro::Task<std::unique_ptr<QFile>> StorageManager::GetBookThumbnail(QUuid bookId, ThumbnailSize size)
 {
     auto task = OnPool([bookId, size] { return LocalDataFolders::GetBookThumbnailPath(bookId, size); });
