@@ -146,8 +146,14 @@ public:
     QCoro::Task<void> RemoveShelf(ShelfPtr shelf, bool removeFromDevice);
 
     // --- thumbnails (LibraryThumbnails.cpp) ---
+    // One book's small thumbnail (after its download); nothing is written for a book that
+    // leaves the tree meanwhile.
     QCoro::Task<void> GenerateThumbnail(BookPtr book);
+    // The loop over a shelf's missing small thumbnails. It starts once no operation runs
+    // (nor another loop), keeps ThumbnailsInFlight() books in flight, and ends early on a
+    // stop requested after this call.
     QCoro::Task<void> GenerateThumbnails(ShelfPtr shelf);
+    // Asks the loops called so far to stop before their next book.
     void StopThumbnailsGeneration();
     // Makes and saves the book's thumbnail of that size when it has none; fails with
     // TimeoutException after ThumbnailTimeoutMs.
