@@ -53,6 +53,15 @@ QCoro::Task<QByteArray> ReadThumbnail(QUuid id, ImageHelper::ThumbnailSize size)
     co_return co_await std::move(read);
 }
 
+// Starts a task whose pool work (decoding, scaling) goes to the low-priority pool: thumbnails
+// are background work, and the window and the reader's pages come first.
+template <typename Start>
+auto StartInBackground(Start start)
+{
+    ThreadHelper::PoolScope background(ThreadHelper::LowPriorityPool());
+    return start();
+}
+
 // The new thumbnail of that size, or nothing when the image is too small for it.
 QCoro::Task<std::optional<QByteArray>> MakeThumbnail(BookPtr book, Parsers::IBookParser& parser,
                                                      ImageHelper::ThumbnailSize size)
@@ -62,12 +71,12 @@ QCoro::Task<std::optional<QByteArray>> MakeThumbnail(BookPtr book, Parsers::IBoo
             throw InvalidOperationException("Large thumbnail necessary to generate wide thumbnail");
         auto readLarge = ReadThumbnail(book->Id, ImageHelper::ThumbnailSize::Large);
         QByteArray large = co_await std::move(readLarge);
-        auto extract = ImageHelper::ExtractWideTile(std::move(large));
+        auto extract = StartInBackground([&] { return ImageHelper::ExtractWideTile(std::move(large)); });
         co_return co_await std::move(extract);
     }
     auto pathTask = ContentPath(book);
     const QString path = co_await std::move(pathTask);
-    auto pageTask = parser.GetThumbnail(path);
+    auto pageTask = StartInBackground([&] { return parser.GetThumbnail(path); });
     Parsers::PageInfoPtr page = co_await std::move(pageTask);
     QByteArray bytes = page ? page->Bytes() : QByteArray();
     if (page)
@@ -75,9 +84,9 @@ QCoro::Task<std::optional<QByteArray>> MakeThumbnail(BookPtr book, Parsers::IBoo
     // Checked before any conversion: nothing to convert without an image.
     if (bytes.isEmpty())
         throw InvalidOperationException("Could not generate thumbnail.");
-    auto convert = ImageHelper::ConvertWebpToJpg(std::move(bytes));
+    auto convert = StartInBackground([&] { return ImageHelper::ConvertWebpToJpg(std::move(bytes)); });
     QByteArray jpeg = co_await std::move(convert);
-    auto scale = ImageHelper::GenerateThumbnail(std::move(jpeg), size);
+    auto scale = StartInBackground([&] { return ImageHelper::GenerateThumbnail(std::move(jpeg), size); });
     co_return co_await std::move(scale);
 }
 
@@ -127,7 +136,7 @@ QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailS
 
 int Library::ThumbnailsInFlight()
 {
-    return std::max(1, QThreadPool::globalInstance()->maxThreadCount() - 1);
+    return std::max(1, ThreadHelper::LowPriorityPool()->maxThreadCount() - 1);
 }
 
 bool Library::IsInTree(const BookPtr& book) const
