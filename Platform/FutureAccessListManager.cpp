@@ -202,10 +202,12 @@ void FutureAccessListManager::RemoveFolderByToken(const QString& token)
 
 QCoro::Task<void> FutureAccessListManager::RemoveFolderAsync(QString folderPath)
 {
-    auto work = [folderPath] { CheckOpenable(folderPath); };
+    auto work = [folderPath] {
+        CheckOpenable(folderPath);
+        RemoveFolder(folderPath);
+    };
     auto task = ThreadHelper::RunOnPool(std::move(work));
     co_await std::move(task);
-    RemoveFolder(folderPath);
 }
 
 void FutureAccessListManager::Clear()
