@@ -448,7 +448,12 @@ TEST(ModelStartup, AnOlderLibraryShowsTheMigrationOnTheSplash)
     const QString loading = Common::Strings::Get("Library_OptimizingLibrary");
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.first(), loading);
-    EXPECT_TRUE(texts.contains(loading + QStringLiteral(" [25%]"))) << texts.join(QLatin1Char('|')).toStdString();
+    // A step between the first and the last (the share of each depends on how many files the
+    // local folder holds).
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& t) {
+        return t.startsWith(loading + QStringLiteral(" [")) && t != loading + QStringLiteral(" [100%]");
+    })) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.last(), loading + QStringLiteral(" [100%]"));
     EXPECT_TRUE(Model::Settings::Instance().SQLiteInitialized);
     // The handler went with the 100 % event.
     EXPECT_FALSE(StorageManager::DataMigrationProcessing().HasHandlers());
