@@ -319,3 +319,17 @@ TEST(Event, HandlerMayUnsubscribeItselfAndSubscriptionsEndWithScope)
     EXPECT_EQ(calls, 11);
     EXPECT_FALSE(ev.HasHandlers());
 }
+
+// One failing subscriber must not decide what the sender or the other subscribers see.
+TEST(Event, AThrowingHandlerIsLoggedAndTheOthersStillRun)
+{
+    Event<int> ev;
+    std::vector<int> seen;
+    ev.Add([&](int v) { seen.push_back(v); });
+    ev.Add([](int) { throw std::runtime_error("page handler failed"); });
+    ev.Add([](int) { throw 42; });
+    ev.Add([&](int v) { seen.push_back(v * 10); });
+    EXPECT_NO_THROW(ev.Raise(1));
+    EXPECT_NO_THROW(ev(2));
+    EXPECT_EQ(seen, (std::vector<int>{1, 10, 2, 20}));
+}
