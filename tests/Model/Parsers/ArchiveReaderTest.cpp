@@ -4,6 +4,7 @@
 #include "Framework/Utils/Exceptions.h"
 #include "Model/Parsers/ArchiveLimits.h"
 #include "Model/Parsers/ArchiveReader.h"
+#include "Model/Parsers/Rar5Headers.h"
 
 #include <QTemporaryDir>
 
@@ -132,6 +133,63 @@ TEST(ArchiveReaderTest, TheLocaleSwitchIsScopedToEachCall)
     });
     dropper.join();
     EXPECT_TRUE(droppedKeepsLocale);
+}
+
+QStringList ReaderNames(const QString& path)
+{
+    QStringList names;
+    ArchiveReader reader(path);
+    while (reader.NextEntry())
+        names.append(reader.EntryName());
+    return names;
+}
+
+QStringList HeaderNames(const QList<Rar5Headers::Entry>& entries)
+{
+    QStringList names;
+    for (const auto& entry : entries)
+        names.append(entry.Name);
+    return names;
+}
+
+// The block headers of RAR 5 give the same entries as the archive reader, without
+// decompressing; anything the walk cannot vouch for gives nothing.
+TEST(Rar5HeadersTest, ListsWhatTheArchiveReaderListsOrNothing)
+{
+    QTemporaryDir dir;
+    std::vector<Entry> entries = {{QStringLiteral("a/"), {}, true},
+                                  {QStringLiteral("a/page 2.jpg"), QByteArray(300, 'x')},
+                                  {QString::fromUtf8("caf\xc3\xa9/1.png"), QByteArray(10, 'y')},
+                                  {QStringLiteral("notes.txt"), QByteArray("n")}};
+    const QByteArray rar = MakeRar5Stored(entries, true);
+    const QString path = dir.filePath(QStringLiteral("book.cbr"));
+    WriteFile(path, rar);
+    const auto listed = Rar5Headers::List(path, 100);
+    ASSERT_TRUE(listed.has_value());
+    EXPECT_EQ(HeaderNames(*listed), ReaderNames(path));
+    ASSERT_EQ(listed->size(), 4);
+    EXPECT_TRUE(listed->at(0).IsDirectory);
+    EXPECT_FALSE(listed->at(1).IsDirectory);
+    EXPECT_FALSE(listed->at(1).IsEncrypted);
+
+    EXPECT_FALSE(Rar5Headers::List(path, 3).has_value()) << "more entries than allowed";
+    const auto nothing = [&](const QByteArray& bytes) {
+        WriteFile(path, bytes);
+        return !Rar5Headers::List(path, 100).has_value();
+    };
+    EXPECT_TRUE(nothing(rar.left(rar.size() - 12))) << "cut short";
+    EXPECT_TRUE(nothing(MakeArchive(Kind::ZipStore, entries)));
+    EXPECT_TRUE(nothing(QByteArray("Rar!\x1a\x07\x01\x00\xff\xff\xff\xff\xff\xff\xff", 15)));
+
+    for (const char* name : {"rar/test_read_format_rar5_solid.rar", "rar/test_read_format_rar5_multiple_files_solid.rar",
+                             "rar/test_read_format_rar5_unicode.rar", "rar/test_read_format_rar5_compressed.rar"}) {
+        const QString sample = VellixTest::SharedFixture(QString::fromLatin1(name));
+        if (sample.isEmpty())
+            continue;
+        const auto sampleEntries = Rar5Headers::List(sample, 1000);
+        ASSERT_TRUE(sampleEntries.has_value()) << name;
+        EXPECT_EQ(HeaderNames(*sampleEntries), ReaderNames(sample)) << name;
+    }
 }
 
 } // namespace
