@@ -49,16 +49,20 @@ void SyncFolder(const QString& folder)
 
 } // namespace
 
-void AtomicFile::Write(const QString& path, const QByteArray& bytes)
+void AtomicFile::Write(const QString& path, const QByteArray& bytes, Durability durability)
 {
-    Write(path, [&bytes](QFileDevice& file) {
-        if (file.write(bytes) != bytes.size())
-            FileErrors::Throw(file, QStringLiteral("cannot write the temporary file"));
-    });
+    Write(
+        path,
+        [&bytes](QFileDevice& file) {
+            if (file.write(bytes) != bytes.size())
+                FileErrors::Throw(file, QStringLiteral("cannot write the temporary file"));
+        },
+        durability);
 }
 
-void AtomicFile::Write(const QString& path, const std::function<void(QFileDevice&)>& fill)
+void AtomicFile::Write(const QString& path, const std::function<void(QFileDevice&)>& fill, Durability durability)
 {
+    const bool synced = durability == Durability::Synced;
     const QString folder = FolderOf(path);
     const QString temporary = folder + QStringLiteral("/_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     QFile file(temporary);
@@ -68,7 +72,7 @@ void AtomicFile::Write(const QString& path, const std::function<void(QFileDevice
         fill(file);
         if (!file.flush())
             FileErrors::Throw(file, QStringLiteral("cannot write the temporary file"));
-        if (::fsync(file.handle()) != 0)
+        if (synced && ::fsync(file.handle()) != 0)
             ThrowErrno(errno, QStringLiteral("cannot flush the temporary file"), temporary);
         file.close();
         if (file.error() != QFileDevice::NoError)
@@ -81,7 +85,8 @@ void AtomicFile::Write(const QString& path, const std::function<void(QFileDevice
         QFile::remove(temporary);
         throw;
     }
-    SyncFolder(folder);
+    if (synced)
+        SyncFolder(folder);
 }
 
 void AtomicFile::Replace(const QString& folder, const QString& fileName, const std::function<QByteArray()>& build)

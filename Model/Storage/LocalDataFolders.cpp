@@ -62,7 +62,9 @@ QString LocalDataFolders::GetBookCacheFolder(const QUuid& bookId)
 
 void LocalDataFolders::SaveBookThumbnail(const QUuid& bookId, const QByteArray& thumbnail, ThumbnailSize size)
 {
-    Framework::Utils::AtomicFile::Write(GetThumbnailsFolder() + u'/' + GetThumbnailName(bookId, size), thumbnail);
+    // Made again from the book when lost: no sync per file in the thumbnail loop.
+    Framework::Utils::AtomicFile::Write(GetThumbnailsFolder() + u'/' + GetThumbnailName(bookId, size), thumbnail,
+                                        Framework::Utils::Durability::Flushed);
 }
 
 QString LocalDataFolders::GetBookThumbnailPath(const QUuid& bookId, ThumbnailSize size)

@@ -41,6 +41,8 @@ TEST_F(AtomicFileTest, ReplacesTheWholeFileAndLeavesNothingElse)
     EXPECT_EQ(ReadAll(_target), "new and longer");
     AtomicFile::Write(_target, "");
     EXPECT_EQ(ReadAll(_target), "");
+    AtomicFile::Write(_target, "made again when lost", Durability::Flushed);
+    EXPECT_EQ(ReadAll(_target), "made again when lost");
     AtomicFile::Write(_target, [](QFileDevice& file) {
         file.write("streamed ");
         file.write("in parts");
