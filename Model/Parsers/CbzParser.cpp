@@ -580,7 +580,7 @@ void CbzParser::Dispose()
     _state->archive.clear();
     _state->pages.clear();
     _state->ordinals.clear();
-    // Frees the solid pages and removes their temporary folder, unless a running request
+    // Frees the solid pages and removes their folder in the cache, unless a running request
     // still reads one of them (it holds the store until it is done).
     _state->solid.reset();
 }
