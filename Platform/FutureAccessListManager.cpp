@@ -1,5 +1,6 @@
 #include "Platform/FutureAccessListManager.h"
 
+#include "Framework/Utils/AtomicFile.h"
 #include "Framework/Utils/Exceptions.h"
 #include "Framework/Utils/ThreadHelper.h"
 #include "Platform/Cryptography.h"
@@ -11,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcAccessList, "vellix.platform.accesslist")
@@ -113,12 +113,7 @@ void FutureAccessListManager::StoreAs(const QString& path, const QMap<QString, Q
     for (auto it = entries.begin(); it != entries.end(); ++it)
         object.insert(it.key(), it.value());
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw IOException(("Cannot write the list of granted folders: " + file.errorString()).toStdString());
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        throw IOException(("Cannot write the list of granted folders: " + file.errorString()).toStdString());
+    AtomicFile::Write(path, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 void FutureAccessListManager::AddFolder(const QString& storageFolder)

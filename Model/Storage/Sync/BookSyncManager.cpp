@@ -25,7 +25,7 @@ using Framework::Utils::TimeoutException;
 
 std::shared_ptr<BookSyncManager> BookSyncManager::InstancePtr()
 {
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    Framework::Utils::ThreadHelper::EnsureOnUiThread("BookSyncManager::Instance");
     // Never destroyed: a push may still be finishing while the process ends.
     static auto* instance = new std::shared_ptr<BookSyncManager>(
         std::make_shared<BookSyncManager>(Platform::RoamingData::Current()));
