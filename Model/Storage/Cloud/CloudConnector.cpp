@@ -99,24 +99,28 @@ QCoro::Task<QString> CloudConnector::RefreshAccessToken()
     if (!IsLoggedIn())
         throw SignedOutException();
     const QString used = _refreshToken;
-    try {
-        auto refresh = _oauth.Refresh(used);
-        TokenAnswer tokens = co_await std::move(refresh);
-        // Signed out (or in again) while the answer travelled: it is not ours any more.
-        if (_refreshToken != used)
-            throw SignedOutException();
-        _accessToken = tokens.AccessToken;
-        if (!tokens.RefreshToken.isEmpty() && tokens.RefreshToken != _refreshToken) {
-            _refreshToken = tokens.RefreshToken;
-            auto save = SecurityManager::Save(_credentialKey, tokens.RefreshToken);
-            co_await std::move(save);
-        }
-    } catch (const SignedOutException&) {
-        if (_refreshToken == used && !used.isEmpty())
-            SignOutRefused();
-        throw;
+    auto refresh = _oauth.Refresh(used);
+    const RefreshOutcome outcome = co_await std::move(refresh);
+    // Signed out (or in again) while the answer travelled: it is not ours any more.
+    if (_refreshToken != used)
+        throw SignedOutException();
+    if (outcome.Refused) {
+        SignOutRefused();
+        throw SignedOutException("The cloud drive refused the stored sign-in; sign in again.");
     }
-    co_return _accessToken;
+    if (!outcome.Tokens)
+        throw CloudRequestException("The access token could not be renewed (" + outcome.Error.toStdString() + ").",
+                                    outcome.Status);
+    _accessToken = outcome.Tokens->AccessToken;
+    const QString rotated = outcome.Tokens->RefreshToken;
+    if (!rotated.isEmpty() && rotated != _refreshToken) {
+        _refreshToken = rotated;
+        auto save = SecurityManager::Save(_credentialKey, rotated);
+        co_await std::move(save);
+    }
+    // A copy: QCoro 0.8 moves from an lvalue handed to co_return.
+    const QString token = _accessToken;
+    co_return token;
 }
 
 QCoro::Task<HttpAnswer> CloudConnector::SendAuthorized(HttpCall call, QList<int> accepted)

@@ -137,13 +137,12 @@ void OAuthSession::Cancel()
         broker->End(_config.Scheme);
 }
 
-QCoro::Task<void> OAuthSession::WaitForAnswer(std::shared_ptr<Flow> flow)
+QCoro::Task<bool> OAuthSession::WaitForAnswer(std::shared_ptr<Flow> flow)
 {
     auto answered = qCoro(flow->Handler.get(), &OAuthReplyHandler::Finished,
                           std::chrono::duration_cast<std::chrono::milliseconds>(kTokenAnswerLimit));
     const auto outcome = co_await std::move(answered);
-    if (!outcome)
-        throw CloudRequestException("The cloud drive's sign-in service did not answer.");
+    co_return outcome.has_value();
 }
 
 QCoro::Task<std::optional<TokenAnswer>> OAuthSession::CompleteSignIn(QUrl redirect)
@@ -174,7 +173,9 @@ QCoro::Task<std::optional<TokenAnswer>> OAuthSession::CompleteSignIn(QUrl redire
     callback.insert(QStringLiteral("state"), state);
     auto wait = WaitForAnswer(flow);
     flow->Handler->Deliver(callback);
-    co_await std::move(wait);
+    const bool answered = co_await std::move(wait);
+    if (!answered)
+        throw CloudRequestException("The cloud drive's sign-in service did not answer.");
     if (!flow->Handler->Succeeded)
         throw CloudRequestException("The sign-in was not accepted (" + flow->Handler->Error.toStdString() + ").",
                                     flow->Handler->Status);
@@ -184,10 +185,13 @@ QCoro::Task<std::optional<TokenAnswer>> OAuthSession::CompleteSignIn(QUrl redire
     co_return tokens;
 }
 
-QCoro::Task<TokenAnswer> OAuthSession::Refresh(QString refreshToken)
+QCoro::Task<RefreshOutcome> OAuthSession::Refresh(QString refreshToken)
 {
-    if (refreshToken.isEmpty())
-        throw SignedOutException();
+    RefreshOutcome outcome;
+    if (refreshToken.isEmpty()) {
+        outcome.Refused = true;
+        co_return outcome;
+    }
     auto flow = MakeFlow();
     flow->TokenParameters = {
         {QStringLiteral("grant_type"), QStringLiteral("refresh_token")},
@@ -197,21 +201,21 @@ QCoro::Task<TokenAnswer> OAuthSession::Refresh(QString refreshToken)
     flow->Oauth->setRefreshToken(refreshToken);
     auto wait = WaitForAnswer(flow);
     flow->Oauth->refreshAccessToken();
-    co_await std::move(wait);
+    const bool answered = co_await std::move(wait);
     const OAuthReplyHandler& handler = *flow->Handler;
-    if (!handler.Succeeded) {
+    outcome.Status = handler.Status;
+    outcome.Error = answered ? handler.Error : QStringLiteral("no answer");
+    if (answered && handler.Succeeded) {
+        TokenAnswer tokens;
+        tokens.AccessToken = handler.Tokens.value(QStringLiteral("access_token")).toString();
+        tokens.RefreshToken = handler.Tokens.value(QStringLiteral("refresh_token")).toString();
+        outcome.Tokens = tokens;
+    } else if (answered) {
         // 400 invalid_grant is how the identity services refuse a revoked or expired grant.
-        const bool refused = handler.Status == 401 || handler.Status == 403
+        outcome.Refused = handler.Status == 401 || handler.Status == 403
             || (handler.Status == 400 && handler.Error == QLatin1String("invalid_grant"));
-        if (refused)
-            throw SignedOutException("The cloud drive refused the stored sign-in; sign in again.");
-        throw CloudRequestException("The access token could not be renewed (" + handler.Error.toStdString() + ").",
-                                    handler.Status);
     }
-    TokenAnswer tokens;
-    tokens.AccessToken = handler.Tokens.value(QStringLiteral("access_token")).toString();
-    tokens.RefreshToken = handler.Tokens.value(QStringLiteral("refresh_token")).toString();
-    co_return tokens;
+    co_return outcome;
 }
 
 } // namespace Quillbeck::Vellix::Model::Storage

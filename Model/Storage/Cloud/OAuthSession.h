@@ -32,6 +32,15 @@ struct TokenAnswer
     QString RefreshToken;
 };
 
+// The answer of a refresh. Refused: the service no longer accepts the refresh token.
+struct RefreshOutcome
+{
+    std::optional<TokenAnswer> Tokens;
+    bool Refused = false;
+    int Status = 0;
+    QString Error;
+};
+
 // The OAuth 2.0 authorization-code flow with PKCE (S256) of one connector, on Qt Network
 // Authorization's QOAuth2AuthorizationCodeFlow: the flow builds the authorization address,
 // generates nothing we do not choose (the state is ours, 32 random bytes), checks the state
@@ -51,9 +60,9 @@ public:
     // belong to it (no pending sign-in, expired, another state, malformed, an "error"
     // answer); fails with CloudRequestException when the code exchange fails.
     QCoro::Task<std::optional<TokenAnswer>> CompleteSignIn(QUrl redirect);
-    // A new access token; SignedOutException when the service refused the refresh token,
-    // CloudRequestException for any other failure.
-    QCoro::Task<TokenAnswer> Refresh(QString refreshToken);
+    // A new access token, or why there is none (failures come back as values, so that the
+    // caller can sign out without a try block around its await).
+    QCoro::Task<RefreshOutcome> Refresh(QString refreshToken);
     // Forgets the pending sign-in.
     void Cancel();
 
@@ -65,7 +74,7 @@ public:
 
 private:
     struct Flow;
-    static QCoro::Task<void> WaitForAnswer(std::shared_ptr<Flow> flow);
+    static QCoro::Task<bool> WaitForAnswer(std::shared_ptr<Flow> flow);
     std::shared_ptr<Flow> MakeFlow() const;
 
     OAuthConfig _config;
