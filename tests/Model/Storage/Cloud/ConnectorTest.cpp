@@ -59,7 +59,7 @@ TEST(FormEncodingTest, RedirectValuesRunFromTheFirstEquals)
 TEST(ProofKeyTest, ChallengeOfTheRfc7636Example)
 {
     EXPECT_EQ(OAuthSession::Challenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"),
-              "E9Melhoa2OwvFr5OpfSlbpz6Yn5Bn2YA9wJeuFb7rts");
+              "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
     const QString random = OAuthSession::RandomBase64Url(32);
     EXPECT_EQ(random.size(), 43);
     EXPECT_TRUE(QRegularExpression("^[A-Za-z0-9_-]+$").match(random).hasMatch());
@@ -125,7 +125,8 @@ TEST_P(EachService, RedirectsOfNoPendingSignInAreRefused)
     Await(connector->Connect());
     const QUrl good = Broker->Redirect;
     QUrl forged = good;
-    forged.setQuery("code=stolen&state=" + Broker->Attempts.first().State.left(42) + "A");
+    const QString state = Broker->Attempts.first().State;
+    forged.setQuery("code=stolen&state=" + state.left(42) + (state.endsWith('A') ? "B" : "A"));
     QUrl failed = good;
     failed.setQuery("error=access_denied&state=" + Broker->Attempts.first().State);
     QUrl doubled = good;
