@@ -1,7 +1,7 @@
 #pragma once
 // Connectors built against the fake drives, a vault double and a launcher double that
 // follows the authorization address like a browser and keeps the redirect it was sent to.
-#include "FakeDrives.h"
+#include "common/FakeDrives.h"
 
 #include "Model/Storage/Cloud/CloudConnector.h"
 #include "Model/Storage/Cloud/SignInBroker.h"
