@@ -74,6 +74,7 @@ FocusScope {
                         objectName: "HeaderText"
                         Layout.fillWidth: true
                         text: picker.viewModel.CurrentFolderName
+                        color: Theme.foreground
                         font.pixelSize: Theme.fontLarge
                         elide: Text.ElideRight
                     }
@@ -112,25 +113,34 @@ FocusScope {
                         id: row
                         required property PickerEntryViewModel item
                         required property int index
-                        objectName: "PickerEntry_" + row.item.Name
+                        // The row outlives its entry for a moment when the list is replaced.
+                        readonly property string entryName: row.item ? row.item.Name : ""
+                        readonly property bool entryIsFolder: row.item ? row.item.IsFolder : false
+                        readonly property string entryDetail: !row.item ? ""
+                            : row.item.IsFolder ? row.item.FileType : row.item.FileType + " \u00b7 " + row.item.Date
+                        objectName: "PickerEntry_" + row.entryName
                         width: ListView.view.width
                         height: 56
-                        highlighted: ListView.isCurrentItem
-                        enabled: row.item.IsFolder
-                        Accessible.name: row.item.Name
+                        enabled: row.entryIsFolder
+                        Accessible.name: row.entryName
                         onClicked: {
                             list.currentIndex = row.index
                             picker.viewModel.OpenEntry(row.item)
+                        }
+                        background: Rectangle {
+                            color: row.pressed ? Theme.surfacePressed
+                                 : (row.hovered || row.ListView.isCurrentItem && list.activeFocus) ? Theme.surfaceHover
+                                 : "transparent"
                         }
                         contentItem: RowLayout {
                             spacing: Theme.spacingLarge
                             // A plain folder or page mark.
                             Rectangle {
                                 Layout.preferredWidth: Theme.iconSize
-                                Layout.preferredHeight: row.item.IsFolder ? Theme.iconSize * 0.75 : Theme.iconSize
+                                Layout.preferredHeight: row.entryIsFolder ? Theme.iconSize * 0.75 : Theme.iconSize
                                 radius: 2
-                                color: row.item.IsFolder ? picker.viewModel.Color : "transparent"
-                                border.color: row.item.IsFolder ? picker.viewModel.Color : Theme.foregroundSecondary
+                                color: row.entryIsFolder ? picker.viewModel.Color : "transparent"
+                                border.color: row.entryIsFolder ? picker.viewModel.Color : Theme.foregroundDisabled
                                 border.width: 2
                             }
                             ColumnLayout {
@@ -138,13 +148,13 @@ FocusScope {
                                 spacing: 0
                                 Label {
                                     Layout.fillWidth: true
-                                    text: row.item.Name
+                                    text: row.entryName
                                     elide: Text.ElideRight
-                                    color: row.item.IsFolder ? Theme.foreground : Theme.foregroundSecondary
+                                    color: row.entryIsFolder ? Theme.foreground : Theme.foregroundSecondary
                                 }
                                 Label {
                                     Layout.fillWidth: true
-                                    text: row.item.IsFolder ? row.item.FileType : row.item.FileType + " \u00b7 " + row.item.Date
+                                    text: row.entryDetail
                                     color: Theme.foregroundSecondary
                                     font.pixelSize: Theme.fontSmall
                                     elide: Text.ElideRight
