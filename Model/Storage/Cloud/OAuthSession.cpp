@@ -95,6 +95,8 @@ QCoro::Task<void> OAuthSession::BeginSignIn(ISignInBroker::Receiver receiver)
     const auto broker = SignInBroker::Current();
     if (!broker)
         throw Framework::Utils::InvalidOperationException("Signing in to a cloud drive is not available here.");
+    if (_config.ClientId.isEmpty())
+        throw Framework::Utils::InvalidOperationException("This build has no client identifier for the cloud drive.");
     Cancel();
     auto flow = MakeFlow();
     SignInAttempt attempt;

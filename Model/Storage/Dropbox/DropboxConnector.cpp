@@ -20,7 +20,11 @@ OAuthConfig DropboxOAuth()
     config.AuthorizationUrl = CloudEndpoints::Url("DROPBOX_AUTH_HOST", QStringLiteral("/oauth2/authorize"));
     config.TokenUrl = CloudEndpoints::Url("DROPBOX_API_HOST", QStringLiteral("/oauth2/token"));
     config.ClientId = Platform::BuildSettings::Value("DROPBOX_CLIENT_ID");
-    config.RedirectUri = QStringLiteral("vellix-dropbox://") + Platform::BuildSettings::Value("DROPBOX_REDIRECT_AUTHORITY");
+    // The setting may name the authority alone or the whole registered redirect.
+    const QString authority = Platform::BuildSettings::Value("DROPBOX_REDIRECT_AUTHORITY");
+    config.RedirectUri = authority.startsWith(QLatin1String("vellix-dropbox://"))
+        ? authority
+        : QStringLiteral("vellix-dropbox://") + authority;
     // Without it Dropbox issues a short-lived token and no refresh token.
     config.ExtraAuthorizationParameters = {{QStringLiteral("token_access_type"), QStringLiteral("offline")}};
     return config;

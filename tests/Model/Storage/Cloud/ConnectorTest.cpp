@@ -6,6 +6,7 @@
 #include "Model/Storage/Cloud/FormEncoding.h"
 #include "Model/Storage/Cloud/OAuthSession.h"
 #include "Model/Storage/ConnectorFactory.h"
+#include "Platform/BuildSettings.h"
 
 #include <QCryptographicHash>
 #include <QJsonDocument>
@@ -354,6 +355,31 @@ TEST_F(CloudTest, SigningInWithoutABrokerFailsPlainly)
     Quillbeck::Vellix::Model::Storage::SignInBroker::Set(nullptr);
     auto connector = std::make_shared<OneDriveConnector>();
     EXPECT_THROW(Await(connector->Connect()), Quillbeck::Framework::Utils::InvalidOperationException);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CloudTest, TheDropboxRedirectAuthorityMayBeTheWholeAddress)
+{
+    qputenv("VELLIX_DROPBOX_REDIRECT_AUTHORITY", "vellix-dropbox://auth");
+    auto connector = std::make_shared<DropboxConnector>();
+    EXPECT_FALSE(Await(connector->Connect()));
+    EXPECT_EQ(Drives.LastAuthorizeQuery.value("redirect_uri"), "vellix-dropbox://auth");
+    EXPECT_EQ(Drives.LastAuthorizeQuery.value("token_access_type"), "offline");
+}
+
+TEST_F(CloudTest, ABuildWithoutClientIdRefusesToSignIn)
+{
+    qputenv("VELLIX_GDRIVE_CLIENT_ID", "");
+    qunsetenv("VELLIX_GDRIVE_CLIENT_ID");
+    // The compiled-in default of a test build is empty as well.
+    auto connector = std::make_shared<GoogleDriveConnector>();
+    if (!Quillbeck::Vellix::Platform::BuildSettings::Value("GDRIVE_CLIENT_ID").isEmpty())
+        GTEST_SKIP() << "this build carries a client id";
+    EXPECT_THROW(Await(connector->Connect()), Quillbeck::Framework::Utils::InvalidOperationException);
+    EXPECT_TRUE(Broker->Attempts.isEmpty());
 }
 
 } // namespace
