@@ -1,7 +1,7 @@
 #include "Model/Storage/Cloud/CloudHttp.h"
 
 #include "Framework/Utils/Exceptions.h"
-#include "Framework/Utils/ThreadHelper.h"
+#include "Model/Storage/Cloud/CancelSignal.h"
 #include "Model/Storage/Cloud/CloudEndpoints.h"
 #include "Model/Storage/Cloud/CloudErrors.h"
 
@@ -11,6 +11,9 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
+
+#include <chrono>
 
 #include <algorithm>
 #include <string>
@@ -18,7 +21,6 @@
 namespace Quillbeck::Vellix::Model::Storage {
 
 using Framework::Utils::OperationCanceledException;
-using Framework::Utils::ThreadHelper;
 
 namespace {
 
@@ -51,7 +53,7 @@ QJsonObject HttpAnswer::Json() const
     return document.object();
 }
 
-CloudHttp::CloudHttp() : _network(std::make_unique<QNetworkAccessManager>())
+CloudHttp::CloudHttp() : _network(std::make_unique<QNetworkAccessManager>()), _cancel(std::make_shared<CancelSignal>())
 {
     _network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
@@ -64,6 +66,7 @@ CloudHttp::~CloudHttp()
 void CloudHttp::CancelAll()
 {
     ++*_generation;
+    _cancel->Raise();
     const auto replies = std::exchange(_inFlight, {});
     for (const auto& reply : replies)
         if (reply)
@@ -75,6 +78,7 @@ QCoro::Task<HttpAnswer> CloudHttp::Send(HttpCall call)
     if (!CloudEndpoints::IsAllowed(call.Url))
         throw CloudRequestException("Refusing to send a cloud request over an insecure connection.");
     const std::shared_ptr<int> generation = _generation;
+    const std::shared_ptr<CancelSignal> cancel = _cancel;
     const int started = *generation;
     for (int attempt = 0;; ++attempt) {
         int retryAfter = -1;
@@ -84,7 +88,9 @@ QCoro::Task<HttpAnswer> CloudHttp::Send(HttpCall call)
         const bool limited = answer.Status == 429 || (answer.Status == 503 && retryAfter >= 0);
         if (!limited || attempt >= MaxRateLimitRetries)
             co_return answer;
-        co_await ThreadHelper::Sleep(std::max(retryAfter, 0) * 1000);
+        // Waits the time out, unless the calls are cancelled meanwhile.
+        auto wait = qCoro(cancel.get(), &CancelSignal::Cancelled, std::chrono::seconds(std::max(retryAfter, 0)));
+        co_await std::move(wait);
         if (*generation != started)
             throw OperationCanceledException();
     }

@@ -14,6 +14,8 @@ class QNetworkReply;
 
 namespace Quillbeck::Vellix::Model::Storage {
 
+class CancelSignal;
+
 struct HttpCall
 {
     QByteArray Method = "GET";
@@ -61,6 +63,7 @@ private:
     QList<QPointer<QNetworkReply>> _inFlight;
     // Bumped by CancelAll, so a call waiting out a Retry-After knows it was cancelled.
     std::shared_ptr<int> _generation = std::make_shared<int>(0);
+    std::shared_ptr<CancelSignal> _cancel;
 };
 
 } // namespace Quillbeck::Vellix::Model::Storage

@@ -151,6 +151,28 @@ TEST_P(EachService, AFailedCodeExchangeIsReportedAndStoresNothing)
     EXPECT_THROW(Await(connector->Connect(Broker->Redirect)), CloudRequestException);
     EXPECT_FALSE(connector->IsLoggedIn());
     EXPECT_TRUE(Vault->Values.isEmpty());
+
+    // An exchange that succeeds while the vault cannot keep the token is no sign-in either.
+    Drives.RefuseCodeExchange = false;
+    Await(connector->Connect());
+    Vault->Unavailable = true;
+    EXPECT_THROW(Await(connector->Connect(Broker->Redirect)), CloudRequestException);
+    EXPECT_FALSE(connector->IsLoggedIn());
+}
+
+TEST_P(EachService, CancellingEndsAListingThatWaitsOutRateLimiting)
+{
+    auto connector = SignedInConnector();
+    Await(connector->GetFolderContent(QString(), QString()));
+    Drives.Intercept = [](const HttpRequest&) -> std::optional<HttpResponse> {
+        HttpResponse answer = HttpResponse::Json(R"({"error":"slow down"})", 429);
+        answer.Headers.append(qMakePair(QByteArray("Retry-After"), QByteArray("30")));
+        return answer;
+    };
+    auto listing = connector->GetFolderContent(QString(), QString());
+    ASSERT_TRUE(SpinUntil([&] { return Listings() >= 2; }));
+    connector->CancelListings();
+    EXPECT_THROW(Await(std::move(listing)), Quillbeck::Framework::Utils::OperationCanceledException);
 }
 
 TEST_P(EachService, ClearCredentialsSignsOutAtOnce)
