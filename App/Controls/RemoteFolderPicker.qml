@@ -81,8 +81,8 @@ FocusScope {
                     Label {
                         objectName: "Breadcrumb"
                         Layout.fillWidth: true
-                        visible: picker.viewModel.Breadcrumb.length > 1
-                        text: picker.viewModel.Breadcrumb.join(" \u203a ")
+                        visible: picker.viewModel.BreadcrumbText.length > 0
+                        text: picker.viewModel.BreadcrumbText
                         color: Theme.foregroundSecondary
                         font.pixelSize: Theme.fontSmall
                         elide: Text.ElideLeft

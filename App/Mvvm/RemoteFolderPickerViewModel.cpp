@@ -72,6 +72,12 @@ QStringList RemoteFolderPickerViewModel::Breadcrumb() const
     return names;
 }
 
+QString RemoteFolderPickerViewModel::BreadcrumbText() const
+{
+    const QStringList names = Breadcrumb();
+    return names.size() > 1 ? names.join(QStringLiteral(" \u203a ")) : QString();
+}
+
 QString RemoteFolderPickerViewModel::Color() const
 {
     return _connector ? _connector->GetColor() : QString();

@@ -32,6 +32,8 @@ class RemoteFolderPickerViewModel : public ViewModelBase
     Q_PROPERTY(bool HasError READ HasError NOTIFY HasErrorChanged)
     Q_PROPERTY(QString ErrorText READ ErrorText NOTIFY ErrorTextChanged)
     Q_PROPERTY(QStringList Breadcrumb READ Breadcrumb NOTIFY BreadcrumbChanged)
+    // The way down as one line, shown from two levels on.
+    Q_PROPERTY(QString BreadcrumbText READ BreadcrumbText NOTIFY BreadcrumbChanged)
     Q_PROPERTY(QString Color READ Color CONSTANT)
 public:
     using AddFolder = std::function<QCoro::Task<void>(Model::Storage::BaseFolderPtr)>;
@@ -52,6 +54,7 @@ public:
     bool HasError() const { return _hasError; }
     QString ErrorText() const { return _errorText; }
     QStringList Breadcrumb() const;
+    QString BreadcrumbText() const;
     QString Color() const;
 
     // The parent reported by the last listing, and the folder shown (empty at the root).
