@@ -129,7 +129,7 @@ FocusScope {
                         }
                         background: Rectangle {
                             color: row.pressed ? Theme.surfacePressed
-                                 : (row.hovered || row.ListView.isCurrentItem && list.activeFocus) ? Theme.surfaceHover
+                                 : row.entryIsFolder && (row.hovered || row.ListView.isCurrentItem && list.activeFocus) ? Theme.surfaceHover
                                  : "transparent"
                         }
                         contentItem: RowLayout {
