@@ -1,3 +1,4 @@
+#include "Common/QmlEngineSetup.h"
 #include "Common/Strings.h"
 #include "Controls/RemoteFolderPicker.h"
 #include "Model/CloudDoubles.h"
@@ -221,8 +222,7 @@ TEST_F(PickerTest, EntriesDescribeTheirKind)
 TEST_F(PickerTest, ThePageBrowsesAndCloses)
 {
     QQmlApplicationEngine engine;
-    // Qt 6.4 does not look in the resources' module folder by itself.
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    App::Common::QmlEngineSetup::Prepare(engine);
     engine.loadData("import QtQuick\nimport Vellix\nWindow { width: 900; height: 700; visible: true; color: Theme.background }");
     ASSERT_FALSE(engine.rootObjects().isEmpty());
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
