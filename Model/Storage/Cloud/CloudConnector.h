@@ -10,6 +10,8 @@
 
 namespace Quillbeck::Vellix::Model::Storage {
 
+class CloudSignal;
+
 // What the three connectors share: the stored refresh token (in the vault under the
 // service's key, in memory while signed in), the access token (memory only), the browser
 // sign-in, the authorised requests with one refresh on a refused answer, the listing
@@ -65,12 +67,16 @@ protected:
 
 private:
     QCoro::Task<void> StoreTokens(TokenAnswer tokens);
+    QCoro::Task<QString> RenewAccessToken();
 
     QString _credentialKey;
     OAuthConfig _oauthConfig;
     QString _refreshToken;
     QString _accessToken;
     bool _credentialsLoaded = false;
+    // One renewal at a time; the requests refused meanwhile wait for its token.
+    bool _renewing = false;
+    std::shared_ptr<CloudSignal> _renewed;
     CloudHttp _client;
     OAuthSession _oauth;
 };
