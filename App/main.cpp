@@ -6,6 +6,7 @@
 #include "Common/FirstFrameProbe.h"
 #include "Common/ImageSourceHelper.h"
 #include "Common/ModelAppServices.h"
+#include "Common/SignInRedirects.h"
 #include "Common/SingleInstance.h"
 #include "Common/Strings.h"
 #include "Framework/Utils/ThreadHelper.h"
@@ -97,6 +98,7 @@ int main(int argc, char* argv[])
     QQuickStyle::setStyle(QStringLiteral("Universal"));
     Common::AppLog::Install();
     Common::Strings::LoadTranslations();
+    Common::SignInRedirects::InstallCloudSignIn();
 
     Common::SingleInstance instance;
     Shell shell;

@@ -1,5 +1,5 @@
 find_package(PkgConfig REQUIRED)
-find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Concurrent Network Xml DBus Pdf Svg Test)
+find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Concurrent Network NetworkAuth Xml DBus Pdf Svg Test)
 if(VELLIX_BUILD_APP)
   find_package(Qt6 6.4 REQUIRED COMPONENTS Qml Quick QuickControls2 QuickTest LinguistTools)
 endif()

@@ -6,7 +6,7 @@ set(VELLIX_DROPBOX_AUTH_HOST "https://www.dropbox.com" CACHE STRING "Dropbox sig
 set(VELLIX_DROPBOX_API_HOST "https://api.dropboxapi.com" CACHE STRING "Dropbox API host")
 set(VELLIX_DROPBOX_CONTENT_HOST "https://content.dropboxapi.com" CACHE STRING "Dropbox content host")
 set(VELLIX_GDRIVE_AUTH_HOST "https://accounts.google.com" CACHE STRING "Google sign-in host")
-set(VELLIX_GDRIVE_TOKEN_HOST "https://oauth2.googleapis.com" CACHE STRING "Google token host")
+set(VELLIX_GDRIVE_TOKEN_HOST "https://www.googleapis.com" CACHE STRING "Google token host")
 set(VELLIX_GDRIVE_API_HOST "https://www.googleapis.com" CACHE STRING "Google Drive API host")
 set(VELLIX_ONEDRIVE_CLIENT_ID "" CACHE STRING "OneDrive OAuth client id")
 set(VELLIX_DROPBOX_CLIENT_ID "" CACHE STRING "Dropbox OAuth client id")

@@ -523,5 +523,41 @@
         <source>Yes</source>
         <translation>Yes</translation>
     </message>
+    <message id="Picker_Accept">
+        <source>Picker_Accept</source>
+        <translation>Add this folder</translation>
+    </message>
+    <message id="Picker_Back">
+        <source>Picker_Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="Picker_Cancel">
+        <source>Picker_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="Picker_Empty">
+        <source>Picker_Empty</source>
+        <translation>This folder is empty.</translation>
+    </message>
+    <message id="Picker_FileType">
+        <source>Picker_FileType</source>
+        <translation>File</translation>
+    </message>
+    <message id="Picker_FileTypeExtension">
+        <source>Picker_FileTypeExtension</source>
+        <translation>{0} file</translation>
+    </message>
+    <message id="Picker_FolderType">
+        <source>Picker_FolderType</source>
+        <translation>Folder</translation>
+    </message>
+    <message id="Picker_ListingFailed">
+        <source>Picker_ListingFailed</source>
+        <translation>This folder could not be listed.</translation>
+    </message>
+    <message id="Picker_Retry">
+        <source>Picker_Retry</source>
+        <translation>Try again</translation>
+    </message>
 </context>
 </TS>

@@ -1,53 +1,14 @@
 #include "Model/Storage/ConnectorFactory.h"
 
+#include "Model/Storage/Dropbox/DropboxConnector.h"
+#include "Model/Storage/GoogleDrive/GoogleDriveConnector.h"
+#include "Model/Storage/OneDrive/OneDriveConnector.h"
+
 #include <array>
 
 namespace Quillbeck::Vellix::Model::Storage {
 
 namespace {
-
-using Framework::Utils::NotSupportedException;
-
-// Answers for a drive whose connector is not installed: nothing is downloading, and any
-// transfer or listing fails plainly instead of waiting forever.
-class StandInConnector final : public IConnector
-{
-public:
-    explicit StandInConnector(Model::FolderType type) : _type(type) {}
-
-    QString GetVellixSchemePrefix() const override { return {}; }
-    void ClearCredentials() override {}
-    QCoro::Task<void> DownloadBook(BookPtr) override
-    {
-        throw NotSupportedException("This cloud drive is not available.");
-        co_return;
-    }
-    QCoro::Task<void> ResumeDownloadBook(BookPtr) override
-    {
-        throw NotSupportedException("This cloud drive is not available.");
-        co_return;
-    }
-    QCoro::Task<bool> IsDownloadingBook(BookPtr) override { co_return false; }
-    QCoro::Task<void> CancelDownload(BookPtr) override { co_return; }
-    QCoro::Task<RemoteFolderData> GetFolderContent(QString, QString) override
-    {
-        throw NotSupportedException("This cloud drive is not available.");
-        co_return RemoteFolderData{};
-    }
-    QCoro::Task<QList<DownloadingBook>> GetAllDownloads() override { co_return QList<DownloadingBook>{}; }
-    void CancelAllDownloads() override {}
-    Model::FolderType GetFolderType() const override { return _type; }
-    QString GetColor() const override { return QStringLiteral("#515C6B"); }
-    bool IsLoggedIn() const override { return false; }
-    QCoro::Task<int64_t> GetSyncSize(BookPtr) override
-    {
-        throw NotSupportedException("This cloud drive is not available.");
-        co_return 0;
-    }
-
-private:
-    Model::FolderType _type;
-};
 
 std::shared_ptr<IConnector>& Slot(Model::FolderType type)
 {
@@ -68,9 +29,16 @@ std::shared_ptr<IConnector> ConnectorFactory::GetConnector(Model::FolderType typ
     if (!HasConnector(type))
         throw UnsupportedFolderTypeException();
     auto& slot = Slot(type);
-    if (!slot)
-        slot = std::make_shared<StandInConnector>(type);
-    return slot;
+    if (slot)
+        return slot;
+    switch (type) {
+    case Model::FolderType::OneDrive:
+        return OneDriveConnector::Instance();
+    case Model::FolderType::Dropbox:
+        return DropboxConnector::Instance();
+    default:
+        return GoogleDriveConnector::Instance();
+    }
 }
 
 std::shared_ptr<IConnector> ConnectorFactory::GetConnector(const Book& book)

@@ -15,15 +15,14 @@ struct UnsupportedFolderTypeException : Framework::Utils::ArgumentException
 };
 
 // Maps a folder type, or a book, to the connector that serves it: one object per drive,
-// the same on every call. Until the composition root installs the real connectors, each
-// drive is served by a stand-in that has no downloads and refuses to list or transfer.
+// the same on every call: the drive's connector singleton, unless a test installed a double.
 class ConnectorFactory
 {
 public:
     // Fails with UnsupportedFolderTypeException for Local or an undefined value.
     static std::shared_ptr<IConnector> GetConnector(Model::FolderType type);
     static std::shared_ptr<IConnector> GetConnector(const Book& book);
-    // Installs the connector of a drive; a null pointer puts the stand-in back. Main thread.
+    // Installs a connector in place of a drive's own; a null pointer puts it back. Main thread.
     static void SetConnector(Model::FolderType type, std::shared_ptr<IConnector> connector);
 };
 

@@ -4,20 +4,62 @@
 #include "Model/Storage/DownloadingBook.h"
 #include "Model/Storage/RemoteFolderData.h"
 
+#include "Framework/Utils/Event.h"
+
 #include <QList>
 #include <QString>
+#include <QUrl>
 #include <qcoro/qcorotask.h>
 
 #include <cstdint>
 
 namespace Quillbeck::Vellix::Model::Storage {
 
+// One answer of a folder listing. Continuation is empty on the last page; otherwise it is
+// handed back to GetFolderPage for the next one.
+struct RemoteFolderPage
+{
+    QList<RemoteItemData> Entries;
+    QString Continuation;
+};
+
 // The contract of a cloud drive connector (OneDrive, Dropbox, Google Drive). Connectors
 // are main-thread objects; the book's download callbacks are called on the main thread.
+//
+// Sign-in: Connect() answers true when a credential is held; otherwise it starts a browser
+// sign-in (or finds no network) and answers false. The redirect of that sign-in reaches
+// Connect(redirect), which answers true only once a credential has been stored. A
+// credential the service refuses on refresh signs the connector out (SignedOut is raised)
+// instead of starting a sign-in from background work.
 class IConnector
 {
 public:
     virtual ~IConnector() = default;
+
+    // Raised on the main thread when the service refused the stored credential.
+    Framework::Utils::Event<IConnector*> SignedOut;
+
+    // Reads the stored credential once; later calls return at once.
+    virtual QCoro::Task<void> LoadCredentials() { co_return; }
+    virtual QCoro::Task<bool> Connect() { co_return IsLoggedIn(); }
+    virtual QCoro::Task<bool> Connect(QUrl redirect)
+    {
+        Q_UNUSED(redirect);
+        co_return false;
+    }
+    // A new access token from the stored credential; fails (and signs out when the service
+    // refused the credential) when none can be had.
+    virtual QCoro::Task<QString> RefreshAccessToken() { co_return QString(); }
+    // One page of the folder's children; an empty continuation asks for the first page.
+    virtual QCoro::Task<RemoteFolderPage> GetFolderPage(QString path, QString continuation)
+    {
+        RemoteFolderPage page;
+        if (continuation.isEmpty())
+            page.Entries = (co_await GetFolderContent(path, QString())).Entries;
+        co_return page;
+    }
+    // Ends the listings in flight: each fails with OperationCanceledException.
+    virtual void CancelListings() {}
 
     // The URI scheme of the connector's sign-in redirect.
     virtual QString GetVellixSchemePrefix() const = 0;

@@ -1,0 +1,30 @@
+#pragma once
+#include "Model/Storage/Cloud/CloudConnector.h"
+
+namespace Quillbeck::Vellix::Model::Storage {
+
+// Google Drive through the Drive API v3. Items are identified by their file id; the root
+// by "root" (an empty id stands for it).
+class GoogleDriveConnector final : public CloudConnector
+{
+public:
+    static std::shared_ptr<GoogleDriveConnector> Instance();
+    GoogleDriveConnector();
+
+    Model::FolderType GetFolderType() const override { return Model::FolderType::GoogleDrive; }
+    QString GetColor() const override { return QStringLiteral("#00FF00"); }
+    QString ServiceName() const override { return QStringLiteral("Google Drive"); }
+
+    QCoro::Task<RemoteFolderPage> GetFolderPage(QString path, QString continuation) override;
+    QCoro::Task<QJsonObject> GetMetadata(QString path);
+    QCoro::Task<int64_t> GetSyncSize(BookPtr book) override;
+
+    // The Drive query of a folder's children, the id escaped for the query language.
+    static QString ChildrenQuery(const QString& folderId);
+    static QString FolderMimeType() { return QStringLiteral("application/vnd.google-apps.folder"); }
+
+protected:
+    QString ParentPathOf(const QString&) const override { return QString(); }
+};
+
+} // namespace Quillbeck::Vellix::Model::Storage
