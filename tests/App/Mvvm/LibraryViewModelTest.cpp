@@ -260,6 +260,18 @@ TEST_F(LibraryView, RemovingAFolderShowsTheRemovalTitleUntilItEnds)
     EXPECT_EQ(titles, (QStringList{"Removing the folder", "Updating your library"}));
 }
 
+TEST_F(LibraryView, TheBackgroundRefreshShowsUntilTheLibrarySaysItEnded)
+{
+    auto vm = MakeViewModel();
+    QList<bool> states;
+    QObject::connect(vm.get(), &LibraryViewModel::IsBackgroundRefreshingChanged, vm.get(),
+                     [&] { states << vm->IsBackgroundRefreshing(); });
+    VellixTest::Await(vm->BackgroundRefresh());
+    ASSERT_FALSE(states.isEmpty());
+    EXPECT_TRUE(states.first());
+    EXPECT_FALSE(vm->IsBackgroundRefreshing());
+}
+
 TEST_F(LibraryView, FolderRows)
 {
     auto local = std::make_shared<Model::Folder>(QStringLiteral("/home/me/Comics.2020"), Model::FolderType::Local);
