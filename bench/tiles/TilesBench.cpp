@@ -4,10 +4,17 @@
 //   BM_TileThumbnails/200   a grid of 200 tiles shown at once, offscreen, until every thumbnail
 //                           is drawn: per-tile milliseconds, the worst frame, and how many
 //                           thumbnails were decoded on the main thread (goal: none)
+//   BM_GridDuringThumbnails/200  a shelf grid open while the library makes the thumbnails of
+//                           200 books of the library benchmark (scanned pages): books/s, and
+//                           the longest the main thread was held meanwhile (goal: < 50 ms)
 #include "Common/QmlEngineSetup.h"
 #include "Common/Strings.h"
 #include "Common/ThumbnailSource.h"
+#include "Model/Folder.h"
 #include "Model/Library.h"
+#include "Model/Storage/BooksDatabase.h"
+#include "Model/Storage/StorageManager.h"
+#include "Platform/FutureAccessListManager.h"
 #include "Model/Settings.h"
 #include "Mvvm/LibraryContext.h"
 #include "Mvvm/ShelfViewModel.h"
@@ -69,6 +76,31 @@ Model::ShelfPtr MakeShelf(Model::Library& library, int count)
     library.Shelf->Shelves.push_back(shelf);
     return shelf;
 }
+
+// The user's cache folder, taken before the data folders move to a temporary home.
+QString g_cacheRoot;
+
+// The longest gap between two ticks of a 16 ms timer: how long the main thread was held.
+class StallProbe
+{
+public:
+    StallProbe()
+    {
+        _timer.setInterval(16);
+        _timer.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&_timer, &QTimer::timeout, [this] {
+            worstMs = std::max(worstMs, _since.nsecsElapsed() / 1e6);
+            _since.restart();
+        });
+        _timer.start();
+        _since.start();
+    }
+    double worstMs = 0;
+
+private:
+    QTimer _timer;
+    QElapsedTimer _since;
+};
 
 void BM_ShelfTiles(benchmark::State& state)
 {
@@ -146,6 +178,7 @@ void BM_TileThumbnails(benchmark::State& state)
     int mainThreadDecodes = 0;
     int frames = 0;
     double firstFrameMs = 0;
+    double worstStallMs = 0;
     int decodes = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -211,10 +244,12 @@ void BM_TileThumbnails(benchmark::State& state)
             if (drawnAt < 0 && countReady(window->contentItem()) == count)
                 drawnAt = now;
         });
+        StallProbe probe;
         state.ResumeTiming();
         clock.start();
         window->show();
         const bool drawn = SpinUntil([&] { return drawnAt >= 0; });
+        worstStallMs = std::max(worstStallMs, probe.worstMs);
         const double elapsed = drawnAt;
         state.PauseTiming();
         QObject::disconnect(onFrame);
@@ -229,19 +264,123 @@ void BM_TileThumbnails(benchmark::State& state)
     }
     state.counters["ms_per_tile"] = totalMs / double(state.iterations() * count);
     state.counters["worst_frame_ms"] = worstFrameMs;
+    // The first frame builds the 200 delegates; the longest hold of the main thread with it.
+    state.counters["worst_stall_ms"] = worstStallMs;
     state.counters["first_frame_ms"] = firstFrameMs / double(state.iterations());
     state.counters["frames"] = double(frames) / double(state.iterations());
     state.counters["decoded"] = double(decodes) / double(state.iterations());
     state.counters["decoded_on_main_thread"] = mainThreadDecodes;
 }
 
+const char* kGridQml = R"(
+    import QtQuick
+    import Vellix
+    Window {
+        id: w
+        property var vm
+        width: 1280
+        height: 800
+        color: Theme.background
+        GridView {
+            anchors.fill: parent
+            model: w.vm.Items
+            cellWidth: Theme.tileWidth + Theme.spacing * 2
+            cellHeight: Theme.tileHeight + 64
+            reuseItems: true
+            cacheBuffer: cellHeight
+            delegate: LibraryTile {}
+        }
+    })";
+
+void BM_GridDuringThumbnails(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QString root = g_cacheRoot + QStringLiteral("/vellix-bench/library-2000-v2");
+    if (!QFile::exists(root + QStringLiteral("/.complete"))) {
+        state.SkipWithError("run bench_library once first: it writes the library of scanned pages");
+        return;
+    }
+    Model::Helpers::ImageHelper::SetPixelsRatio(1.0);
+    QDir().mkpath(Model::Storage::StorageManager::LocalFolderPath());
+    Model::Storage::BooksDatabase(Model::Storage::StorageManager::DatabasePath()).CreateTable();
+    Model::Library& library = Model::Library::Instance();
+    Platform::FutureAccessListManager::AddFolder(root);
+    library.Folders.push_back(std::make_shared<Model::Folder>(root, Model::FolderType::Local));
+    auto shelf = std::make_shared<Model::Shelf>();
+    shelf->Name = QStringLiteral("Shelf");
+    for (int i = 0; i < count; ++i) {
+        const int folder = i / 20;
+        shelf->Books.push_back(Model::Book::CreateFromFile(
+            QStringLiteral("%1/Series %2/Volume set %3/Book %4.cbz").arg(root).arg(folder / 10).arg(folder % 10).arg(i % 20 + 1)));
+    }
+    library.Shelf->Shelves.push_back(shelf);
+    auto context = std::make_shared<Mvvm::LibraryContext>(library, Model::Settings::Instance());
+    double worstFrame = 0;
+    double worstStall = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& book : shelf->Books)
+            book->HasThumbnail = false;
+        QDir(Model::Storage::StorageManager::LocalFolderPath() + QStringLiteral("/thumbnails")).removeRecursively();
+        Mvvm::ShelfViewModel vm(context);
+        vm.LoadShelf(shelf, false);
+        SpinUntil([&] { return vm.Items()->Count() == count; });
+        QQmlEngine engine;
+        Common::QmlEngineSetup::Prepare(engine);
+        QQmlComponent component(&engine);
+        component.setData(kGridQml, QUrl());
+        std::unique_ptr<QObject> rootObject(
+            component.createWithInitialProperties({{QStringLiteral("vm"), QVariant::fromValue<QObject*>(&vm)}}));
+        auto* window = qobject_cast<QQuickWindow*>(rootObject.get());
+        if (!window) {
+            state.SkipWithError(component.errorString().toUtf8().constData());
+            return;
+        }
+        window->show();
+        SpinUntil([] { return false; }, 300);
+        QElapsedTimer sinceFrame;
+        auto onFrame = QObject::connect(window, &QQuickWindow::frameSwapped, [&] {
+            if (sinceFrame.isValid())
+                worstFrame = std::max(worstFrame, sinceFrame.nsecsElapsed() / 1e6);
+            sinceFrame.restart();
+        });
+        StallProbe probe;
+        QElapsedTimer clock;
+        state.ResumeTiming();
+        clock.start();
+        bool finished = false;
+        auto loop = [](Model::Library& lib, Model::ShelfPtr s, bool& done) -> QCoro::Task<void> {
+            co_await lib.GenerateThumbnails(std::move(s));
+            done = true;
+        };
+        auto task = loop(library, shelf, finished);
+        SpinUntil([&] { return finished; }, 120000);
+        seconds += clock.nsecsElapsed() / 1e9;
+        state.PauseTiming();
+        QObject::disconnect(onFrame);
+        worstStall = std::max(worstStall, probe.worstMs);
+        rootObject.reset();
+        state.ResumeTiming();
+    }
+    state.counters["books_per_s"] = double(state.iterations() * count) / seconds;
+    // Frames come only when something changed: a gap is not always a stall. The stall probe
+    // says how long the main thread (which also renders here) was held at most.
+    state.counters["worst_frame_gap_ms"] = worstFrame;
+    state.counters["worst_stall_ms"] = worstStall;
+    Model::Library::ResetInstance();
+}
+
 } // namespace
 
 BENCHMARK(BM_ShelfTiles)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_TileThumbnails)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_GridDuringThumbnails)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 int main(int argc, char** argv)
 {
+    // The library benchmark's books live in the user's cache folder.
+    g_cacheRoot = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/data")).toUtf8());
