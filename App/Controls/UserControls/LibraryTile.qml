@@ -47,7 +47,7 @@ Item {
             anchors.fill: parent
             color: tile.vm ? tile.vm.NoThumbnailColor : Theme.tilePlaceholder
             visible: thumbnail.status !== Image.Ready
-            Label {
+            Text {
                 anchors.centerIn: parent
                 text: tile.vm ? tile.vm.Trigramme : ""
                 color: Theme.foreground
@@ -195,7 +195,7 @@ Item {
         anchors.left: cover.left
         width: cover.width
         spacing: 0
-        Label {
+        Text {
             objectName: "TileTitle"
             width: parent.width
             text: tile.vm ? tile.vm.Title : ""
@@ -203,7 +203,7 @@ Item {
             color: Theme.foreground
             font.pixelSize: Theme.fontNormal
         }
-        Label {
+        Text {
             objectName: "TileSubtitle"
             width: parent.width
             text: tile.vm ? tile.vm.Subtitle : ""
