@@ -56,14 +56,14 @@ bool SpinUntil(const std::function<bool()>& done, int limitMs = 30000)
     return true;
 }
 
-// Series of books named as collections are: "<series> - Issue <n> - <title>".
+// Series of books named as collections are: "<series> - No. <n> - <title>".
 Model::ShelfPtr MakeShelf(Model::Library& library, int count)
 {
     auto shelf = std::make_shared<Model::Shelf>();
     shelf->Name = QStringLiteral("Collection");
     for (int i = 0; i < count; ++i) {
         auto book = std::make_shared<Model::Book>(QStringLiteral("/comics/Collection/Book %1.cbz").arg(i),
-                                                  QStringLiteral("Great Adventures - Issue %1 - Part %2").arg(count - i).arg(i % 7));
+                                                  QStringLiteral("Great Adventures - No. %1 - Part %2").arg(count - i).arg(i % 7));
         book->PageCount = 24;
         book->CurrentPage = i % 24;
         shelf->Books.push_back(book);

@@ -63,8 +63,8 @@ protected:
 TEST_F(BookList, ShelvesComeWithBooksInNaturalOrderOffTheMainThread)
 {
     auto shelf = AddShelf(library.Shelf, QStringLiteral("Series"));
-    AddBook(shelf, QStringLiteral("Issue 10"));
-    AddBook(shelf, QStringLiteral("Issue 9"));
+    AddBook(shelf, QStringLiteral("Chapter 10"));
+    AddBook(shelf, QStringLiteral("Chapter 9"));
     AddShelf(shelf, QStringLiteral("Annuals"));
     AddBook(AddShelf(shelf, QStringLiteral("Extras")), QStringLiteral("x"));
     Model::Settings::Instance().SmartRenameBooks = false;
@@ -73,7 +73,7 @@ TEST_F(BookList, ShelvesComeWithBooksInNaturalOrderOffTheMainThread)
     Names names(vm.get());
     WaitLoaded(*vm, [&] { vm->Load(shelf, false); });
     // Without "folders first" shelves and books mix by title.
-    EXPECT_EQ(Titles(*vm), (QStringList{"Annuals", "Extras", "Issue 9", "Issue 10"}));
+    EXPECT_EQ(Titles(*vm), (QStringList{"Annuals", "Extras", "Chapter 9", "Chapter 10"}));
     EXPECT_EQ(vm->Items()->data(vm->Items()->index(0), Mvvm::ViewModelListModel::KindRole).toString(),
               QStringLiteral("Shelf"));
     EXPECT_EQ(vm->Items()->data(vm->Items()->index(3), Mvvm::ViewModelListModel::KindRole).toString(),
