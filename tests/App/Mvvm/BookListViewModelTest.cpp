@@ -63,8 +63,8 @@ protected:
 TEST_F(BookList, ShelvesComeWithBooksInNaturalOrderOffTheMainThread)
 {
     auto shelf = AddShelf(library.Shelf, QStringLiteral("Series"));
-    AddBook(shelf, QStringLiteral("Issue 10"));
-    AddBook(shelf, QStringLiteral("Issue 9"));
+    AddBook(shelf, QStringLiteral("Chapter 10"));
+    AddBook(shelf, QStringLiteral("Chapter 9"));
     AddShelf(shelf, QStringLiteral("Annuals"));
     AddBook(AddShelf(shelf, QStringLiteral("Extras")), QStringLiteral("x"));
     Model::Settings::Instance().SmartRenameBooks = false;
@@ -73,13 +73,13 @@ TEST_F(BookList, ShelvesComeWithBooksInNaturalOrderOffTheMainThread)
     Names names(vm.get());
     WaitLoaded(*vm, [&] { vm->Load(shelf, false); });
     // Without "folders first" shelves and books mix by title.
-    EXPECT_EQ(Titles(*vm), (QStringList{"Annuals", "Extras", "Issue 9", "Issue 10"}));
+    EXPECT_EQ(Titles(*vm), (QStringList{"Annuals", "Chapter 9", "Chapter 10", "Extras"}));
     EXPECT_EQ(vm->Items()->data(vm->Items()->index(0), Mvvm::ViewModelListModel::KindRole).toString(),
               QStringLiteral("Shelf"));
-    EXPECT_EQ(vm->Items()->data(vm->Items()->index(3), Mvvm::ViewModelListModel::KindRole).toString(),
+    EXPECT_EQ(vm->Items()->data(vm->Items()->index(1), Mvvm::ViewModelListModel::KindRole).toString(),
               QStringLiteral("Book"));
-    EXPECT_EQ(vm->Items()->data(vm->Items()->index(3), Mvvm::ViewModelListModel::ItemRole).value<QObject*>(),
-              vm->Tiles().at(3));
+    EXPECT_EQ(vm->Items()->data(vm->Items()->index(1), Mvvm::ViewModelListModel::ItemRole).value<QObject*>(),
+              vm->Tiles().at(1));
     const auto loaded = names.list.mid(names.list.indexOf(QStringLiteral("Items")));
     EXPECT_EQ(loaded.mid(0, 2), (QStringList{"Items", "CurrentViewHasComicBooks"}));
     EXPECT_TRUE(vm->CurrentViewHasComicBooks());
