@@ -233,7 +233,7 @@ QCoro::Task<QString> Book::GetStorageItem()
 {
     auto self = shared_from_this();
     if (_isIsolatedFile)
-        co_return _isolatedFile;
+        co_return QString(_isolatedFile); // co_return of a member would move from it
     if (IsRemote) {
         if (!IsDownloaded)
             throw InvalidOperationException("Can't access non-downloaded remote file");

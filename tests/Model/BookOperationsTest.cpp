@@ -210,6 +210,8 @@ TEST_F(BookOperations, StorageItemOfRemoteAndIsolatedBooks)
 
     auto isolated = Book::CreateIsolatedFromFile(QStringLiteral("/tmp/elsewhere/One.pdf"));
     EXPECT_EQ(Await(isolated->GetStorageItem()), QStringLiteral("/tmp/elsewhere/One.pdf"));
+    // A coroutine returning a member must copy it: asking twice gives the same file.
+    EXPECT_EQ(Await(isolated->GetStorageItem()), QStringLiteral("/tmp/elsewhere/One.pdf"));
 
     auto share = std::make_shared<Book>(QStringLiteral("smb://server/share/Net.cbz"), QString());
     share->IsCopiedLocally = true;
