@@ -1,0 +1,163 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Vellix
+
+// The bars over the pages: the book and its display modes at the top, the position and the
+// neighbouring books at the bottom. A tap on the free space between them hides them.
+Item {
+    id: controls
+    required property ReadPageCode page
+    readonly property ReadViewModel vm: page.ViewModel
+
+    TapHandler {
+        acceptedButtons: Qt.LeftButton | Qt.RightButton
+        onTapped: (eventPoint, button) => {
+            if (button === Qt.RightButton) controls.page.Container_RightTapped()
+            else controls.page.Controls_Tapped()
+        }
+    }
+
+    Rectangle {
+        id: topControls
+        objectName: "TopControls"
+        anchors { left: parent.left; right: parent.right; top: parent.top }
+        height: topRow.implicitHeight + 2 * Theme.spacing
+        color: Theme.overlay
+
+        // Swallows taps so that they do not hide the bars.
+        TapHandler {}
+
+        RowLayout {
+            id: topRow
+            anchors { fill: parent; leftMargin: Theme.spacing; rightMargin: Theme.spacing }
+            spacing: Theme.spacingSmall
+
+            ReadBarButton {
+                objectName: "BackButton"
+                text: qsTrId("Read_Back")
+                onClicked: controls.page.Back_Click()
+            }
+            Label {
+                objectName: "CenterTitle"
+                Layout.fillWidth: true
+                Layout.minimumWidth: 40
+                text: controls.vm.BookName
+                color: Theme.foreground
+                font.pixelSize: Theme.fontMedium
+                elide: Text.ElideRight
+            }
+            ReadBarButton {
+                id: pageModeButton
+                objectName: "PageModeButton"
+                text: controls.vm.PageModeLabel
+                ToolTip.text: qsTrId("Read_PageModeTitle")
+                onClicked: pageModeMenu.popup(pageModeButton, 0, pageModeButton.height)
+                Menu {
+                    id: pageModeMenu
+                    objectName: "PageModeMenu"
+                    MenuItem { text: qsTrId("Read_PageModeOnePage"); onTriggered: controls.vm.SetPageModeOne.Execute() }
+                    MenuItem { text: qsTrId("Read_PageModeTwoPages"); onTriggered: controls.vm.SetPageModeTwo.Execute() }
+                    MenuItem { text: qsTrId("Read_PageModeTwoPagesCover"); onTriggered: controls.vm.SetPageModeTwoWithCover.Execute() }
+                }
+            }
+            ReadBarButton {
+                id: fitModeButton
+                objectName: "FitModeButton"
+                text: controls.vm.FitModeLabel
+                ToolTip.text: qsTrId("Read_FitModeTitle")
+                onClicked: fitModeMenu.popup(fitModeButton, 0, fitModeButton.height)
+                Menu {
+                    id: fitModeMenu
+                    objectName: "FitModeMenu"
+                    MenuItem { text: qsTrId("Read_FitModeWidth"); onTriggered: controls.vm.SetFitWidth.Execute() }
+                    MenuItem { text: qsTrId("Read_FitModeHeight"); onTriggered: controls.vm.SetFitHeight.Execute() }
+                    MenuItem { text: qsTrId("Read_FitModeBoth"); onTriggered: controls.vm.SetFitBoth.Execute() }
+                }
+            }
+            ReadBarButton {
+                objectName: "MangaModeButton"
+                text: qsTrId("Read_MangaModeButton")
+                checkable: false
+                checked: controls.vm.IsManga
+                onClicked: controls.page.ToggleManga_Click()
+            }
+            ReadBarButton {
+                objectName: "NightModeButton"
+                text: qsTrId("Read_NightModeButton")
+                checked: controls.vm.NightMode
+                onClicked: controls.vm.NightMode = !controls.vm.NightMode
+            }
+            ReadBarButton {
+                objectName: "DimmerButton"
+                text: qsTrId("Read_DimmerButton") + " " + Math.round((1 - controls.vm.DimmerOpacity) * 100) + " %"
+                onClicked: controls.vm.CycleDimmerOpacity()
+            }
+            ReadBarButton {
+                objectName: "FavoriteButton"
+                text: qsTrId("Read_FavoriteButton")
+                checked: controls.vm.IsFavorite
+                onClicked: controls.vm.IsFavorite = !controls.vm.IsFavorite
+            }
+            ReadBarButton {
+                objectName: "FullScreenButton"
+                text: qsTrId("Read_FullScreenButton")
+                onClicked: controls.page.ToggleFullScreen()
+            }
+        }
+    }
+
+    Rectangle {
+        id: bottomControls
+        objectName: "BottomControls"
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom }
+        height: bottomRow.implicitHeight + 2 * Theme.spacing
+        color: Theme.overlay
+
+        TapHandler {}
+
+        RowLayout {
+            id: bottomRow
+            anchors { fill: parent; leftMargin: Theme.spacing; rightMargin: Theme.spacing }
+            spacing: Theme.spacing
+
+            ReadBarButton {
+                objectName: "PrevButton"
+                text: qsTrId("Read_PreviousBook")
+                enabled: controls.vm.HasPrevBook
+                onClicked: controls.page.PreviousBook_Click()
+            }
+            Label {
+                objectName: "CurrentPageText"
+                text: pagesSlider.pressed ? controls.vm.TempCurrentPageFormatString : controls.vm.CurrentPageFormatString
+                color: Theme.foreground
+                font.pixelSize: Theme.fontNormal
+            }
+            Slider {
+                id: pagesSlider
+                objectName: "PagesSlider"
+                Layout.fillWidth: true
+                Layout.preferredHeight: Theme.touchTarget
+                from: 0
+                to: Math.max(1, controls.vm.DisplayPageCount)
+                stepSize: 1
+                snapMode: Slider.SnapAlways
+                value: controls.vm.CurrentPageSlider
+                Accessible.name: qsTrId("Read_PageSlider")
+                onMoved: controls.vm.CurrentPageSlider = Math.round(value)
+                ToolTip {
+                    parent: pagesSlider.handle
+                    visible: pagesSlider.pressed
+                    text: (controls.vm.CurrentPageSliderTooltip + 1).toString()
+                }
+            }
+            ReadBarButton {
+                objectName: "NextButton"
+                text: qsTrId("Read_NextBook")
+                enabled: controls.vm.HasNextBook
+                onClicked: controls.page.NextBook_Click()
+            }
+        }
+    }
+}
