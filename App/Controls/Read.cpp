@@ -94,7 +94,8 @@ QCoro::Task<void> Read::OnNavTo(Model::BookPtr book)
             }
             if (chosen == QLatin1String("0")) {
                 try {
-                    co_await services->Download(book);
+                    auto download = services->Download(book);
+                    co_await std::move(download);
                 } catch (const std::exception& error) {
                     // Saying "Yes" and seeing nothing would be worse than an error.
                     DialogService::Instance()->ShowGenericError(QString::fromUtf8(error.what()));
@@ -105,7 +106,8 @@ QCoro::Task<void> Read::OnNavTo(Model::BookPtr book)
             co_return;
         }
         try {
-            co_await vm->OpenBook(book);
+            auto opening = vm->OpenBook(book);
+            co_await std::move(opening);
         } catch (const Framework::Utils::FileNotFoundException& error) {
             qCWarning(lcReadPage) << "The book cannot be opened:" << error.what();
             failed = true;
@@ -265,8 +267,9 @@ QCoro::Task<void> Read::MemorizeScrollOffsets()
         co_return;
     auto services = _readViewModel->SharedServices();
     try {
-        co_await services->SaveScrollOffset(book, scroller->property("contentX").toDouble(),
-                                            scroller->property("contentY").toDouble());
+        auto saving = services->SaveScrollOffset(book, scroller->property("contentX").toDouble(),
+                                                 scroller->property("contentY").toDouble());
+        co_await std::move(saving);
     } catch (const std::exception& error) {
         qCInfo(lcReadPage) << "The scroll offsets were not saved:" << error.what();
     }
@@ -638,7 +641,8 @@ QCoro::Task<bool> Read::ToggleManga(bool)
                 for (const Model::BookPtr& other : shelf->GetAllBooks()) {
                     other->IsManga = isManga;
                     other->IsMangaSet = true;
-                    co_await services->SaveBook(other);
+                    auto saving = services->SaveBook(other);
+                    co_await std::move(saving);
                 }
             }
         }

@@ -47,7 +47,8 @@ std::shared_ptr<Model::Parsers::IBookParser> ReadServices::GetParser(const Model
 
 QCoro::Task<QString> ReadServices::GetStorageItem(Model::BookPtr book)
 {
-    co_return co_await book->GetStorageItem();
+    auto item = book->GetStorageItem();
+    co_return co_await std::move(item);
 }
 
 Model::BookPtr ReadServices::GetPrevBook(const Model::BookPtr& book)
@@ -92,7 +93,8 @@ QCoro::Task<void> ReadServices::SaveScrollOffset(Model::BookPtr book, double x, 
 
 QCoro::Task<void> ReadServices::GenerateLargeThumbnail(Model::BookPtr book)
 {
-    co_await Framework::Utils::ThreadHelper::TimeoutAfter(Model::Library::Instance().GenerateThumbnail(book), 20000);
+    auto generating = Framework::Utils::ThreadHelper::TimeoutAfter(Model::Library::Instance().GenerateThumbnail(book), 20000);
+    co_await std::move(generating);
 }
 
 QCoro::Task<void> ReadServices::Download(Model::BookPtr book)

@@ -43,6 +43,8 @@ ReadViewModel::ReadViewModel(std::shared_ptr<ReadServices> services, QObject* pa
 
 ReadViewModel::~ReadViewModel()
 {
+    // A page that is destroyed without leaving first still lets go of its book.
+    Dispose();
     for (const HeldPage& page : std::as_const(_preloaded))
         Common::PageImageProvider::Release(page.url);
 }
@@ -97,10 +99,12 @@ QCoro::Task<void> ReadViewModel::OpenBook(Model::BookPtr book)
     std::shared_ptr<Model::Parsers::IBookParser> parser = services->GetParser(*book);
     if (!parser)
         throw Framework::Utils::NotSupportedException("No reader for the book's type.");
-    const QString path = co_await services->GetStorageItem(book);
+    auto storageItem = services->GetStorageItem(book);
+    const QString path = co_await std::move(storageItem);
     if (!self || IsDisposed())
         co_return;
-    co_await parser->Open(path);
+    auto opening = parser->Open(path);
+    co_await std::move(opening);
     if (!self || IsDisposed()) {
         parser->Dispose();
         co_return;
@@ -163,8 +167,10 @@ QCoro::Task<void> ReadViewModel::ReopenParser()
     std::shared_ptr<Model::Parsers::IBookParser> parser = services->GetParser(*book);
     if (!parser)
         co_return;
-    const QString path = co_await services->GetStorageItem(book);
-    co_await parser->Open(path);
+    auto storageItem = services->GetStorageItem(book);
+    const QString path = co_await std::move(storageItem);
+    auto opening = parser->Open(path);
+    co_await std::move(opening);
     if (!self || IsDisposed() || _book != book) {
         parser->Dispose();
         co_return;
@@ -551,7 +557,8 @@ QCoro::Task<void> ReadViewModel::ResetCache(bool clear)
     try {
         if (clear)
             co_await ReadCacheManager::Clear();
-        co_await ReadCacheManager::Initialize(id, processing);
+        auto initializing = ReadCacheManager::Initialize(id, processing);
+        co_await std::move(initializing);
     } catch (const std::exception& error) {
         qCWarning(lcRead) << "The read cache is not used for this book:" << error.what();
         co_return;
@@ -629,7 +636,8 @@ QCoro::Task<QImage> ReadViewModel::GetPage(int pageNumber, quint64 generation)
         request.TargetWidth = target.Width;
         request.TargetHeight = target.Height;
     }
-    Model::Parsers::PageInfoPtr page = co_await parser->GetPage(request);
+    auto reading = parser->GetPage(request);
+    Model::Parsers::PageInfoPtr page = co_await std::move(reading);
     QByteArray bytes = page ? page->Bytes() : QByteArray();
     page.reset();
     QImage image = co_await ThreadHelper::RunOnPool(&PagePipeline::DecodeForScreen, bytes, target);
@@ -909,7 +917,8 @@ QCoro::Task<void> ReadViewModel::DisplayPage(int pageNumber)
     StartWork(PreloadImages(pageNumber, ++_preloadRun), "preloading pages");
     if (book) {
         try {
-            co_await services->SetCurrentPage(book, saved);
+            auto saving = services->SetCurrentPage(book, saved);
+            co_await std::move(saving);
         } catch (const std::exception& error) {
             qCWarning(lcRead) << "The reading position was not saved:" << error.what();
         }

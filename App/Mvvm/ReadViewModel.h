@@ -166,6 +166,7 @@ public:
     double DimmerOpacity() const { return _dimmerOpacity; }
     void SetDimmerOpacity(double value);
     static double SharedDimmerOpacity() { return _dimmerOpacity; }
+    static void SetDimmerOpacityForTesting(double value) { _dimmerOpacity = value; }
     bool IsPinned() const;
     bool IsManga() const { return _book && _book->IsManga; }
     void SetIsManga(bool value);
@@ -205,6 +206,8 @@ public:
     int ForwardCachePageCount() const { return _forwardCachePageCount; }
     // A page turn's work (saving, loading the window) has settled.
     bool IsIdle() const { return _pendingWork == 0; }
+    // A preload run or a page decode is under way.
+    bool IsPreloadingAnything() const { return _activeRuns > 0 || !_inFlight.isEmpty(); }
     quint64 Generation() const { return _generation; }
     // The slider applies a pending move this long after the last one.
     static constexpr int SliderSettleMs = 300;
