@@ -92,9 +92,13 @@ ReadPageCode {
             }
         }
 
-        // Taps in three bands; the bands swap for right-to-left books in the view model.
-        TapHandler {
+        // Taps in three bands, laid over the pages: the handler only watches (a passive
+        // grab), so that swipes still reach the flip view below.
+        Item {
             objectName: "Navigator"
+            anchors.fill: parent
+            z: 1
+        TapHandler {
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             gesturePolicy: TapHandler.DragThreshold
             onTapped: (eventPoint, button) => {
@@ -106,6 +110,7 @@ ReadPageCode {
                     root.Container_Tapped(eventPoint.position.x, container.width)
                 }
             }
+        }
         }
     }
 

@@ -10,6 +10,8 @@ Item {
     id: controls
     required property ReadPageCode page
     readonly property ReadViewModel vm: page.ViewModel
+    // Below this width the less used buttons move into the "More" menu.
+    readonly property bool wide: width >= 900
 
     TapHandler {
         acceptedButtons: Qt.LeftButton | Qt.RightButton
@@ -78,32 +80,60 @@ Item {
             }
             ReadBarButton {
                 objectName: "MangaModeButton"
+                visible: controls.wide
                 text: qsTrId("Read_MangaModeButton")
-                checkable: false
                 checked: controls.vm.IsManga
                 onClicked: controls.page.ToggleManga_Click()
             }
             ReadBarButton {
                 objectName: "NightModeButton"
+                visible: controls.wide
                 text: qsTrId("Read_NightModeButton")
                 checked: controls.vm.NightMode
                 onClicked: controls.vm.NightMode = !controls.vm.NightMode
             }
             ReadBarButton {
-                objectName: "DimmerButton"
-                text: qsTrId("Read_DimmerButton") + " " + Math.round((1 - controls.vm.DimmerOpacity) * 100) + " %"
-                onClicked: controls.vm.CycleDimmerOpacity()
-            }
-            ReadBarButton {
-                objectName: "FavoriteButton"
-                text: qsTrId("Read_FavoriteButton")
-                checked: controls.vm.IsFavorite
-                onClicked: controls.vm.IsFavorite = !controls.vm.IsFavorite
-            }
-            ReadBarButton {
-                objectName: "FullScreenButton"
-                text: qsTrId("Read_FullScreenButton")
-                onClicked: controls.page.ToggleFullScreen()
+                id: moreButton
+                objectName: "MoreButton"
+                text: qsTrId("Read_MoreButton")
+                onClicked: moreMenu.popup(moreButton, 0, moreButton.height)
+                Menu {
+                    id: moreMenu
+                    objectName: "MoreMenu"
+                    MenuItem {
+                        text: qsTrId("Read_MangaModeButton")
+                        visible: !controls.wide
+                        height: visible ? implicitHeight : 0
+                        checkable: true
+                        checked: controls.vm.IsManga
+                        onTriggered: controls.page.ToggleManga_Click()
+                    }
+                    MenuItem {
+                        text: qsTrId("Read_NightModeButton")
+                        visible: !controls.wide
+                        height: visible ? implicitHeight : 0
+                        checkable: true
+                        checked: controls.vm.NightMode
+                        onTriggered: controls.vm.NightMode = !controls.vm.NightMode
+                    }
+                    MenuItem {
+                        objectName: "DimmerItem"
+                        text: qsTrId("Read_DimmerButton") + " " + Math.round((1 - controls.vm.DimmerOpacity) * 100) + " %"
+                        onTriggered: controls.vm.CycleDimmerOpacity()
+                    }
+                    MenuItem {
+                        objectName: "FavoriteItem"
+                        text: qsTrId("Read_FavoriteButton")
+                        checkable: true
+                        checked: controls.vm.IsFavorite
+                        onTriggered: controls.vm.IsFavorite = !controls.vm.IsFavorite
+                    }
+                    MenuItem {
+                        objectName: "FullScreenItem"
+                        text: qsTrId("Read_FullScreenButton")
+                        onTriggered: controls.page.ToggleFullScreen()
+                    }
+                }
             }
         }
     }

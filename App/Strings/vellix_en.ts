@@ -275,5 +275,9 @@
         <source>Read_PageSlider</source>
         <translation>Page</translation>
     </message>
+    <message id="Read_MoreButton">
+        <source>Read_MoreButton</source>
+        <translation>More</translation>
+    </message>
 </context>
 </TS>
