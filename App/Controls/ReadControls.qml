@@ -147,46 +147,71 @@ Item {
 
         TapHandler {}
 
-        RowLayout {
+        ColumnLayout {
             id: bottomRow
             anchors { fill: parent; leftMargin: Theme.spacing; rightMargin: Theme.spacing }
-            spacing: Theme.spacing
+            spacing: 0
 
-            ReadBarButton {
-                objectName: "PrevButton"
-                text: qsTrId("Read_PreviousBook")
-                enabled: controls.vm.HasPrevBook
-                onClicked: controls.page.PreviousBook_Click()
-            }
-            Label {
-                objectName: "CurrentPageText"
-                text: pagesSlider.pressed ? controls.vm.TempCurrentPageFormatString : controls.vm.CurrentPageFormatString
-                color: Theme.foreground
-                font.pixelSize: Theme.fontNormal
-            }
-            Slider {
-                id: pagesSlider
-                objectName: "PagesSlider"
+            RowLayout {
                 Layout.fillWidth: true
-                Layout.preferredHeight: Theme.touchTarget
-                from: 0
-                to: Math.max(1, controls.vm.DisplayPageCount)
-                stepSize: 1
-                snapMode: Slider.SnapAlways
-                value: controls.vm.CurrentPageSlider
-                Accessible.name: qsTrId("Read_PageSlider")
-                onMoved: controls.vm.CurrentPageSlider = Math.round(value)
-                ToolTip {
-                    parent: pagesSlider.handle
-                    visible: pagesSlider.pressed
-                    text: (controls.vm.CurrentPageSliderTooltip + 1).toString()
+                spacing: Theme.spacing
+
+                ReadBarButton {
+                    objectName: "PrevButton"
+                    visible: controls.wide
+                    text: qsTrId("Read_PreviousBook")
+                    enabled: controls.vm.HasPrevBook
+                    onClicked: controls.page.PreviousBook_Click()
+                }
+                Label {
+                    objectName: "CurrentPageText"
+                    text: pagesSlider.pressed ? controls.vm.TempCurrentPageFormatString : controls.vm.CurrentPageFormatString
+                    color: Theme.foreground
+                    font.pixelSize: Theme.fontNormal
+                }
+                Slider {
+                    id: pagesSlider
+                    objectName: "PagesSlider"
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: Theme.touchTarget
+                    from: 0
+                    to: Math.max(1, controls.vm.DisplayPageCount)
+                    stepSize: 1
+                    snapMode: Slider.SnapAlways
+                    value: controls.vm.CurrentPageSlider
+                    Accessible.name: qsTrId("Read_PageSlider")
+                    onMoved: controls.vm.CurrentPageSlider = Math.round(value)
+                    ToolTip {
+                        parent: pagesSlider.handle
+                        visible: pagesSlider.pressed
+                        text: (controls.vm.CurrentPageSliderTooltip + 1).toString()
+                    }
+                }
+                ReadBarButton {
+                    objectName: "NextButton"
+                    visible: controls.wide
+                    text: qsTrId("Read_NextBook")
+                    enabled: controls.vm.HasNextBook
+                    onClicked: controls.page.NextBook_Click()
                 }
             }
-            ReadBarButton {
-                objectName: "NextButton"
-                text: qsTrId("Read_NextBook")
-                enabled: controls.vm.HasNextBook
-                onClicked: controls.page.NextBook_Click()
+            // On a narrow window the book buttons get a row of their own.
+            RowLayout {
+                Layout.fillWidth: true
+                visible: !controls.wide
+                ReadBarButton {
+                    objectName: "PrevButtonNarrow"
+                    text: qsTrId("Read_PreviousBook")
+                    enabled: controls.vm.HasPrevBook
+                    onClicked: controls.page.PreviousBook_Click()
+                }
+                Item { Layout.fillWidth: true }
+                ReadBarButton {
+                    objectName: "NextButtonNarrow"
+                    text: qsTrId("Read_NextBook")
+                    enabled: controls.vm.HasNextBook
+                    onClicked: controls.page.NextBook_Click()
+                }
             }
         }
     }
