@@ -47,7 +47,7 @@ struct SavedCase
     Model::AppContext context;
     enum { NoId, KnownId, UnknownId } shelf, book;
     const QString& page;
-    enum { NoParameter, Transition, TheShelf, TheBook } parameter;
+    enum { NoParameter, Transition, ErrorTransition, TheShelf, TheBook } parameter;
     bool menuCollapsed;
 };
 
@@ -63,7 +63,7 @@ TEST(Launch, FirstPageFromTheSavedContext)
          SavedCase::NoParameter, false},
         {"reading", Model::AppContext::Read, SavedCase::NoId, SavedCase::KnownId, Read, SavedCase::TheBook, true},
         {"reading a book that is gone", Model::AppContext::Read, SavedCase::NoId, SavedCase::UnknownId, Shelf,
-         SavedCase::NoParameter, false},
+         SavedCase::ErrorTransition, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +87,9 @@ TEST(Launch, FirstPageFromTheSavedContext)
         case SavedCase::NoParameter: EXPECT_FALSE(parameter.isValid()); break;
         case SavedCase::Transition:
             EXPECT_EQ(parameter.value<VellixUITransition>(), VellixUITransition::InitialLaunch);
+            break;
+        case SavedCase::ErrorTransition:
+            EXPECT_EQ(parameter.value<VellixUITransition>(), VellixUITransition::ErrorCantOpenBook);
             break;
         case SavedCase::TheShelf: EXPECT_EQ(Common::ShelfParameter(parameter), shelf); break;
         case SavedCase::TheBook: EXPECT_EQ(Common::BookParameter(parameter), book); break;
