@@ -7,6 +7,7 @@
 #include "Framework/Utils/ThreadHelper.h"
 #include "Model/Helpers/ImageHelper.h"
 #include "Model/Parsers/EPubParser.h"
+#include "Model/Parsers/PdfParser.h"
 #include "Model/Parsers/ReadCacheManager.h"
 #include "Mvvm/PageViewModel.h"
 
@@ -635,6 +636,15 @@ QCoro::Task<QImage> ReadViewModel::GetPage(int pageNumber, quint64 generation)
     if (pdf) {
         request.TargetWidth = target.Width;
         request.TargetHeight = target.Height;
+    }
+    // A PDF page is rendered at the shown size and shown as it is: never encoded between.
+    if (auto* pdfParser = dynamic_cast<Model::Parsers::PdfParser*>(parser.get())) {
+        auto rendering = pdfParser->GetPageImage(request);
+        QImage rendered = co_await std::move(rendering);
+        if (!rendered.isNull()) {
+            QImage processed = co_await ThreadHelper::RunOnPool(&PagePipeline::Process, rendered, target);
+            co_return processed;
+        }
     }
     auto reading = parser->GetPage(request);
     Model::Parsers::PageInfoPtr page = co_await std::move(reading);
