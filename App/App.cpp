@@ -97,11 +97,24 @@ bool App::eventFilter(QObject* watched, QEvent* event)
     if (watched == _window && event->type() == QEvent::Close && !_quitting) {
         // The reading statuses are pushed before the process ends; the window closes after.
         event->ignore();
-        _quitting = true;
-        ThreadHelper::FireAndForget(SuspendAndQuit(), "suspension before quitting");
+        BeginQuit();
         return true;
     }
     return QObject::eventFilter(watched, event);
+}
+
+void App::RequestQuit()
+{
+    // Logout often sends more than one signal: the quit under way is bounded already.
+    if (_quitting)
+        return;
+    BeginQuit();
+}
+
+void App::BeginQuit()
+{
+    _quitting = true;
+    ThreadHelper::FireAndForget(SuspendAndQuit(), "suspension before quitting");
 }
 
 QCoro::Task<void> App::SuspendAndQuit()

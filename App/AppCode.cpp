@@ -234,8 +234,35 @@ QCoro::Task<void> AppCode::InitializeApp()
         co_return;
     _initState = failure ? InitState::NotStarted : InitState::Done;
     Q_EMIT InitializeFinished();
+    ShowStorageNotices();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AppCode::RunStep(QCoro::Task<void> step, const char* what, bool tolerateFailure)
+{
+    if (!tolerateFailure) {
+        co_await std::move(step);
+        co_return;
+    }
+    try {
+        co_await std::move(step);
+    } catch (const std::exception& error) {
+        qCWarning(lcApp) << what << "failed while nothing can be saved:" << error.what();
+    }
+}
+
+void AppCode::ShowStorageNotices()
+{
+    const StorageNotices notices = _services->TakeStorageNotices();
+    if (notices.DatabaseReset)
+        ThreadHelper::FireAndForget(ShowDialog(Strings::Get("Startup_BooksDatabaseResetDesc"),
+                                               Strings::Get("Startup_BooksDatabaseResetTitle")),
+                                    "damaged database notice");
+    if (notices.CannotSave)
+        ThreadHelper::FireAndForget(ShowDialog(Strings::Get("Startup_CannotSaveDesc"),
+                                               Strings::Get("Startup_CannotSaveTitle")),
+                                    "read-only storage notice");
 }
 
 QCoro::Task<void> AppCode::RunInitializeSteps()
@@ -253,18 +280,34 @@ QCoro::Task<void> AppCode::RunInitializeSteps()
         co_await ThreadHelper::DoOnUiThread(std::move(showProgress));
     }
     co_await services->InitializeStorage();
-    co_await services->InitializeBooksAndShelvesColors();
-    co_await services->RecordLaunch();
-    co_await services->LoadLibrary();
-    co_await services->InitializeSync();
-    co_await services->MigrateVersionIfRequired();
-    co_await services->ClearSearchSmartView();
+    // With a full or read-only data folder every save fails: the steps then load what
+    // reads and go on, so that the user can still read.
+    const bool tolerant = services->StorageCannotSave();
+    // Each step is named before it is awaited (no temporary task inside a co_await).
+    auto colours = RunStep(services->InitializeBooksAndShelvesColors(), "Colouring the books", tolerant);
+    co_await std::move(colours);
+    auto launch = RunStep(services->RecordLaunch(), "Counting the launch", tolerant);
+    co_await std::move(launch);
+    auto library = RunStep(services->LoadLibrary(), "Loading the library", tolerant);
+    co_await std::move(library);
+    auto sync = RunStep(services->InitializeSync(), "Starting the synchronisation", tolerant);
+    co_await std::move(sync);
+    auto version = RunStep(services->MigrateVersionIfRequired(), "Migrating the version", tolerant);
+    co_await std::move(version);
+    auto search = RunStep(services->ClearSearchSmartView(), "Clearing the search view", tolerant);
+    co_await std::move(search);
     std::function<void()> captureScale = [services] {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const double ratio = screen ? screen->devicePixelRatio() : 1.0;
         services->CaptureDisplayScale(ratio, int(ratio * 100 + 0.5));
     };
     co_await ThreadHelper::DoOnUiThread(std::move(captureScale));
+    if (tolerant) {
+        // A refresh and the downloads would only write (and fail): they wait for a start
+        // with room, and the files stay as they are.
+        qCWarning(lcApp) << "Nothing can be saved: no library refresh and no downloads at this start";
+        co_return;
+    }
     if (self)
         self->RefreshLibrary();
     co_await services->ResumeAllDownloads();
@@ -454,7 +497,8 @@ QCoro::Task<void> AppCode::App_Resuming()
     QPointer<AppCode> self(this);
     RefreshLibrary();
     try {
-        co_await services->SynchronizeLocal(false);
+        // Every record: what other devices pushed while we slept is dated when it was read.
+        co_await services->SynchronizeLocal(true);
     } catch (const std::exception& error) {
         qCWarning(lcApp) << "Pulling the reading statuses failed:" << error.what();
     }

@@ -400,9 +400,9 @@ QCoro::Task<void> Book::RemoveDownloadedBook()
 
 int32_t Book::TruncateSyncSize(int64_t size)
 {
-    // The stored field is a non-negative 32-bit integer: sizes of 2 GiB and more wrap at
-    // 31 bits instead of turning negative, which the roaming records could not carry.
-    return static_cast<int32_t>(static_cast<uint64_t>(size) & 0x7FFFFFFFu);
+    // The low 32 bits as a signed number (negative from 2 GiB to 4 GiB), as every other
+    // installation stores and shares it, so the records of one book match.
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(size)));
 }
 
 QCoro::Task<int32_t> Book::GetSyncSize()

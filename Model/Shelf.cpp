@@ -20,7 +20,7 @@ namespace {
 // Shared by every shelf; main thread only, like the shelves themselves.
 std::mt19937& BackgroundRandom()
 {
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    Framework::Utils::ThreadHelper::EnsureOnUiThread("Shelf background choice");
     static std::mt19937 generator(std::random_device{}());
     return generator;
 }

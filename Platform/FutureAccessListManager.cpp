@@ -1,5 +1,6 @@
 #include "Platform/FutureAccessListManager.h"
 
+#include "Framework/Utils/AtomicFile.h"
 #include "Framework/Utils/Exceptions.h"
 #include "Framework/Utils/ThreadHelper.h"
 #include "Platform/Cryptography.h"
@@ -10,7 +11,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcAccessList, "vellix.platform.accesslist")
@@ -63,12 +63,7 @@ void FutureAccessListManager::Store(const QMap<QString, QString>& entries)
     for (auto it = entries.begin(); it != entries.end(); ++it)
         object.insert(it.key(), it.value());
     QDir().mkpath(QFileInfo(ListPath()).absolutePath());
-    QSaveFile file(ListPath());
-    if (!file.open(QIODevice::WriteOnly))
-        throw IOException(("Cannot write the list of granted folders: " + file.errorString()).toStdString());
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        throw IOException(("Cannot write the list of granted folders: " + file.errorString()).toStdString());
+    AtomicFile::Write(ListPath(), QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 void FutureAccessListManager::AddFolder(const QString& storageFolder)

@@ -5,6 +5,7 @@
 #include "Model/Library.h"
 #include "Model/Settings.h"
 #include "Model/Storage/StorageManager.h"
+#include "Model/Storage/StorageStartup.h"
 #include "Model/Storage/Sync/BookSyncManager.h"
 
 #include <QLoggingCategory>
@@ -54,6 +55,17 @@ std::function<void()> ModelAppServices::SubscribeDataMigrationProgress(std::func
 QCoro::Task<void> ModelAppServices::InitializeStorage()
 {
     co_await StorageManager::InitializeStorage();
+}
+
+bool ModelAppServices::StorageCannotSave()
+{
+    return Model::Storage::StorageStartup::CannotSave();
+}
+
+StorageNotices ModelAppServices::TakeStorageNotices()
+{
+    const auto found = Model::Storage::StorageStartup::TakeNotices();
+    return StorageNotices{found.DatabaseReset, found.DatabaseKeptAs, found.CannotSave};
 }
 
 QCoro::Task<void> ModelAppServices::InitializeBooksAndShelvesColors()

@@ -25,6 +25,8 @@ public:
     QCoro::Task<bool> NeedsDataMigration() override;
     std::function<void()> SubscribeDataMigrationProgress(std::function<void(int)> handler) override;
     QCoro::Task<void> InitializeStorage() override;
+    bool StorageCannotSave() override;
+    StorageNotices TakeStorageNotices() override;
     QCoro::Task<void> InitializeBooksAndShelvesColors() override;
     QCoro::Task<void> LoadLibrary() override;
     QCoro::Task<void> InitializeSync() override;

@@ -99,6 +99,22 @@
         <source>Notification_OpenUrlTitle</source>
         <translation>Open a web page</translation>
     </message>
+    <message id="Startup_BooksDatabaseResetDesc">
+        <source>Startup_BooksDatabaseResetDesc</source>
+        <translation>The file that keeps your reading positions could not be read, so they are lost. It was kept aside, and your books are being found again in your folders.</translation>
+    </message>
+    <message id="Startup_BooksDatabaseResetTitle">
+        <source>Startup_BooksDatabaseResetTitle</source>
+        <translation>Reading positions could not be read</translation>
+    </message>
+    <message id="Startup_CannotSaveDesc">
+        <source>Startup_CannotSaveDesc</source>
+        <translation>There is no room left on the disk, or the folder of Vellix's data cannot be written. You can read your books, but changes cannot be saved until there is room.</translation>
+    </message>
+    <message id="Startup_CannotSaveTitle">
+        <source>Startup_CannotSaveTitle</source>
+        <translation>Changes cannot be saved</translation>
+    </message>
     <message id="Yes">
         <source>Yes</source>
         <translation>Yes</translation>

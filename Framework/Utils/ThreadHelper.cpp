@@ -156,6 +156,20 @@ QCoro::Task<void> ThreadHelper::ExecuteAfter(int milliseconds, std::function<voi
         co_await RunOnPool(std::move(task));
 }
 
+bool ThreadHelper::IsOnUiThread() noexcept
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void ThreadHelper::EnsureOnUiThread(const char* what)
+{
+    if (IsOnUiThread())
+        return;
+    qCCritical(lcThreading).noquote() << what << "called off the UI thread; the call fails";
+    throw InvalidOperationException(std::string(what) + " must be called on the UI thread");
+}
+
 void ThreadHelper::FireAndForget(QCoro::Task<void> task, const char* what)
 {
     [](QCoro::Task<void> t, QByteArray name) -> QCoro::Task<void> {

@@ -160,6 +160,13 @@ public:
         return RunOnPool(std::move(job));
     }
 
+    // Whether the caller runs on the UI thread, which owns all model state (true while no
+    // application object exists: nothing runs an event loop yet).
+    static bool IsOnUiThread() noexcept;
+    // The owner check of the model's entry points, in every build: off the UI thread it logs
+    // `what` and fails the call with InvalidOperationException.
+    static void EnsureOnUiThread(const char* what);
+
     // Starts work that nobody awaits; a failure is logged under `what` instead of being lost.
     static void FireAndForget(QCoro::Task<void> task, const char* what);
 

@@ -319,3 +319,34 @@ TEST(Event, HandlerMayUnsubscribeItselfAndSubscriptionsEndWithScope)
     EXPECT_EQ(calls, 11);
     EXPECT_FALSE(ev.HasHandlers());
 }
+
+// One failing subscriber must not decide what the sender or the other subscribers see.
+TEST(Event, AThrowingHandlerIsLoggedAndTheOthersStillRun)
+{
+    Event<int> ev;
+    std::vector<int> seen;
+    ev.Add([&](int v) { seen.push_back(v); });
+    ev.Add([](int) { throw std::runtime_error("page handler failed"); });
+    ev.Add([](int) { throw 42; });
+    ev.Add([&](int v) { seen.push_back(v * 10); });
+    EXPECT_NO_THROW(ev.Raise(1));
+    EXPECT_NO_THROW(ev(2));
+    EXPECT_EQ(seen, (std::vector<int>{1, 10, 2, 20}));
+}
+
+// The model's locks belong to the UI thread. A pool job that reaches for one is refused in
+// every build (this suite runs without assertions in release), and the lock stays free.
+TEST(ThreadHelper, ModelEntryPointsRefuseCallsOffTheUiThread)
+{
+    EXPECT_TRUE(ThreadHelper::IsOnUiThread());
+    EXPECT_NO_THROW(ThreadHelper::EnsureOnUiThread("test"));
+    AsyncMutex mutex;
+    auto tryLock = [&mutex] { return mutex.TryLock().has_value(); };
+    EXPECT_THROW(Await(ThreadHelper::RunOnPool(tryLock)), InvalidOperationException);
+    auto check = [] { ThreadHelper::EnsureOnUiThread("test"); };
+    EXPECT_THROW(Await(ThreadHelper::RunOnPool(check)), InvalidOperationException);
+    auto onPool = [] { return ThreadHelper::IsOnUiThread(); };
+    EXPECT_FALSE(Await(ThreadHelper::RunOnPool(onPool)));
+    EXPECT_FALSE(mutex.IsLocked());
+    EXPECT_TRUE(mutex.TryLock().has_value());
+}

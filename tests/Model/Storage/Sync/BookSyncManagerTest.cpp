@@ -365,6 +365,20 @@ TEST_F(BookSyncManagerTest, AFilteredPullSkipsWhatCameBeforeTheLastSyncButAForce
     EXPECT_EQ(book->CurrentPage, 3);
 }
 
+TEST_F(BookSyncManagerTest, TheStartUpPullTakesStatusesReadBeforeTheLastSync)
+{
+    // This device pulled a moment ago; the other one read the page before that and pushed
+    // only now (it was offline): the record is older than LastSyncDate but newer than the
+    // book's own save.
+    BookPtr book = AddBook(*Me, QStringLiteral("Example.cbz"), 10);
+    book->LocalSaveDate = Ago(600);
+    Settings::Instance().LastSyncDate = Ago(30);
+    WriteRoaming(Record(Ago(300), "17/40", "Example.cbz", 10) + Record(Ago(900), "3/40", "Example.cbz", 10));
+    Await(Manager().Initialize());
+    EXPECT_EQ(book->CurrentPage, 17);
+    EXPECT_EQ(Await(Storage::StorageManager::LoadBook(book->Id))->CurrentPage, 17);
+}
+
 TEST_F(BookSyncManagerTest, ABookWhoseSizeCannotBeHadIsSkipped)
 {
     auto lost = std::make_shared<Book>(QStringLiteral("/nowhere/Example.cbz"), QString());
@@ -477,6 +491,19 @@ TEST_F(BookSyncManagerTest, DisablingEmptiesTheSharedFileAndEnablingPullsAgain)
     const auto stored = Await(Storage::StorageManager::LoadSettings());
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(stored->SyncEnabled);
+}
+
+TEST_F(BookSyncManagerTest, OurOwnPushIsNotTakenForAChange)
+{
+    BookPtr book = AddBook(*Me, QStringLiteral("Example.cbz"), 10);
+    Await(Manager().Initialize());
+    int changes = 0;
+    Quillbeck::Framework::Utils::EventSubscription counting(Me->Roaming->DataChanged, [&] { ++changes; });
+    Await(book->SetCurrentPage(7));
+    Push();
+    ASSERT_FALSE(ReadRoaming().isEmpty());
+    EXPECT_FALSE(VellixTest::SpinUntil([&] { return changes > 0; },
+                                       std::chrono::milliseconds(Quillbeck::Vellix::Platform::RoamingData::ChangeSettleMs * 3)));
 }
 
 TEST_F(BookSyncManagerTest, AReplacedRoamingFileIsPulled)
