@@ -564,8 +564,11 @@ QCoro::Task<void> ReadViewModel::ResetCache(bool clear)
         qCWarning(lcRead) << "The read cache is not used for this book:" << error.what();
         co_return;
     }
-    if (self && generation == _generation)
+    if (self && generation == _generation) {
+        _cacheBookId = id;
+        _cacheProcessing = processing;
         _cacheReady = true;
+    }
 }
 
 void ReadViewModel::ClearPreload(bool alsoRemoveCacheFolder)
@@ -619,9 +622,12 @@ QCoro::Task<QImage> ReadViewModel::GetPage(int pageNumber, quint64 generation)
     const bool pdf = _book && _book->Type == Model::BookType::Pdf;
     if (!parser)
         throw Framework::Utils::InvalidOperationException("No book is open.");
-    if (_cacheReady && co_await ReadCacheManager::IsPageInCache(pageNumber)) {
+    const QUuid cacheBook = _cacheBookId;
+    const Model::Parsers::PageProcessing cacheProcessing = _cacheProcessing;
+    if (_cacheReady && co_await ReadCacheManager::IsPageInCache(cacheBook, cacheProcessing, pageNumber)) {
         try {
-            std::unique_ptr<QBuffer> cached = co_await ReadCacheManager::GetPageFromCache(pageNumber);
+            auto fromCache = ReadCacheManager::GetPageFromCache(cacheBook, cacheProcessing, pageNumber);
+            std::unique_ptr<QBuffer> cached = co_await std::move(fromCache);
             QByteArray bytes = cached ? cached->data() : QByteArray();
             QImage image = co_await ThreadHelper::RunOnPool(&PagePipeline::DecodeCached, bytes, target);
             if (!image.isNull())
@@ -842,7 +848,7 @@ QCoro::Task<void> ReadViewModel::PutNextPagesInCache(int pageNumber, quint64 fil
     for (int i = pageNumber; self && i < _currentPage + 10 && i < _pageCount; ++i) {
         if (!stillWanted())
             co_return;
-        const bool cached = co_await ReadCacheManager::IsPageInCache(i);
+        const bool cached = co_await ReadCacheManager::IsPageInCache(_cacheBookId, _cacheProcessing, i);
         if (!self || !stillWanted())
             co_return;
         if (cached)
@@ -865,7 +871,8 @@ QCoro::Task<void> ReadViewModel::PutNextPagesInCache(int pageNumber, quint64 fil
         if (!self || !stillWanted())
             co_return;
         Model::Parsers::PageInfo info(bytes);
-        co_await ReadCacheManager::AddPageToCache(i, info);
+        auto storing = ReadCacheManager::AddPageToCache(_cacheBookId, _cacheProcessing, i, info);
+        co_await std::move(storing);
         if (!self)
             co_return;
         co_await ThreadHelper::Sleep(CacheFillDelayMs);

@@ -167,6 +167,12 @@ public:
     void SetDimmerOpacity(double value);
     static double SharedDimmerOpacity() { return _dimmerOpacity; }
     static void SetDimmerOpacityForTesting(double value) { _dimmerOpacity = value; }
+    // The dimmer and night mode of a fresh process.
+    static void ResetSharedStateForTesting()
+    {
+        _dimmerOpacity = 0.0;
+        _nightMode = false;
+    }
     bool IsPinned() const;
     bool IsManga() const { return _book && _book->IsManga; }
     void SetIsManga(bool value);
@@ -345,6 +351,9 @@ private:
     int _activeRuns = 0;
     int _pendingWork = 0;
     bool _cacheReady = false;
+    // What the read cache was initialised with; every call names them.
+    QUuid _cacheBookId;
+    Model::Parsers::PageProcessing _cacheProcessing;
 };
 
 } // namespace Quillbeck::Vellix::App::Mvvm

@@ -205,6 +205,7 @@ protected:
         Model::Parsers::ReadCacheManager::ResetForTesting();
         App::Mvvm::PageViewModel::SetFadeEnabled(false);
         App::Mvvm::ReadViewModel::CacheFillDelayMs = 0;
+        App::Mvvm::ReadViewModel::ResetSharedStateForTesting();
         services = std::make_shared<FakeServices>();
     }
     void TearDown() override

@@ -357,8 +357,14 @@ TEST_F(ReadViewModelTest, PagesCachedInNightModeAreNotServedWithoutIt)
     Make();
     vm->SetNightMode(true);
     Open(book);
-    ASSERT_TRUE(VellixTest::SpinUntil([] {
-        return VellixTest::Await(Model::Parsers::ReadCacheManager::IsPageInCache(0));
+    Model::Parsers::PageProcessing nightProcessing;
+    nightProcessing.NightMode = true;
+    nightProcessing.Whites = App::Common::PagePipeline::NightWhites;
+    nightProcessing.R = App::Common::PagePipeline::NightR;
+    nightProcessing.G = App::Common::PagePipeline::NightG;
+    nightProcessing.B = App::Common::PagePipeline::NightB;
+    ASSERT_TRUE(VellixTest::SpinUntil([&] {
+        return VellixTest::Await(Model::Parsers::ReadCacheManager::IsPageInCache(book->Id, nightProcessing, 0));
     })) << "the filler stores the shown page";
     const QColor night = vm->DecodedPage(0).pixelColor(30, 45);
     EXPECT_LT(night.blue(), 200) << "night mode tints white";
@@ -379,8 +385,8 @@ TEST_F(ReadViewModelTest, APageOfThePreviousBookNeverLandsInTheNextBooksCache)
     Open(red);
     vm.reset(); // left while the filler runs
     Open(blue);
-    ASSERT_TRUE(VellixTest::SpinUntil([] {
-        return VellixTest::Await(Model::Parsers::ReadCacheManager::IsPageInCache(5));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] {
+        return VellixTest::Await(Model::Parsers::ReadCacheManager::IsPageInCache(blue->Id, {}, 5));
     }));
     QDirIterator pages(Model::Parsers::ReadCacheManager::BookCacheFolder(blue->Id), QDir::Files);
     int checked = 0;
