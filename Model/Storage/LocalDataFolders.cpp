@@ -1,6 +1,8 @@
 #include "Model/Storage/LocalDataFolders.h"
 
 #include "Framework/Utils/AtomicFile.h"
+#include "Model/Helpers/CustomPath.h"
+
 #include "Framework/Utils/Exceptions.h"
 #include "Framework/Utils/FileErrors.h"
 #include "Model/Helpers/Directories.h"
@@ -130,9 +132,9 @@ bool LocalDataFolders::IsInside(const QString& path, const QString& folder)
                                      : QFileInfo(info.absolutePath()).canonicalFilePath() + u'/' + info.fileName();
     if (resolved.isEmpty() || resolved.startsWith(u'/') == false)
         return false;
-    if (!resolvedFolder.endsWith(u'/'))
-        resolvedFolder += u'/';
-    return resolved.startsWith(resolvedFolder) && resolved.size() > resolvedFolder.size();
+    // Strictly below: the folder itself is no entry of its own.
+    const auto relative = Helpers::CustomPath::RelativePath(resolved, resolvedFolder);
+    return relative && !relative->isEmpty();
 }
 
 QString LocalDataFolders::CreateTargetFileForPage(const QString& folder, const QString& pageName)

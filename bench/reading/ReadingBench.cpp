@@ -13,6 +13,7 @@
 // Pages are 1600x2400 JPEGs; the window is 1280x800.
 #include "Common/ImageSourceHelper.h"
 #include "Common/PagePipeline.h"
+#include "Common/QmlEngineSetup.h"
 #include "Controls/Read.h"
 #include "Model/Parsers/ArchiveReader.h"
 #include "Model/Parsers/BookParserFactory.h"
@@ -161,6 +162,7 @@ struct Window
 
     Window()
     {
+        App::Common::QmlEngineSetup::Prepare(*view.engine());
         view.resize(1280, 800);
         view.setResizeMode(QQuickView::SizeRootObjectToView);
         view.setSource(QUrl(QStringLiteral("qrc:/qt/qml/Vellix/Controls/PageSlot.qml")));

@@ -3,6 +3,7 @@
 #include "AppCode.h"
 #include "Common/AppServices.h"
 #include "Common/DialogService.h"
+#include "Common/QmlEngineSetup.h"
 #include "Common/NavigationParameters.h"
 #include "Common/WindowManager.h"
 #include "Controls/Frame.h"
@@ -44,6 +45,7 @@ protected:
         shell = std::make_shared<ShellServices>();
         app = std::make_unique<App::App>(shell);
         engine = std::make_unique<QQmlApplicationEngine>();
+        App::Common::QmlEngineSetup::Prepare(*engine);
         engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vellix/Main.qml")));
         ASSERT_FALSE(engine->rootObjects().isEmpty());
         window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());

@@ -4,6 +4,7 @@
 #include "AppCode.h"
 #include "Common/ActivationArguments.h"
 #include "Common/DialogService.h"
+#include "Common/QmlEngineSetup.h"
 #include "Common/ImageSourceHelper.h"
 #include "Common/ModelAppServices.h"
 #include "Common/Strings.h"
@@ -77,6 +78,7 @@ TEST(ReadWindow, ABookFileShowsItsFirstPageAndRightShowsTheNext)
     auto services = std::make_shared<App::Common::ModelAppServices>();
     auto app = std::make_unique<App::App>(services);
     auto engine = std::make_unique<QQmlApplicationEngine>();
+    App::Common::QmlEngineSetup::Prepare(*engine);
     engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vellix/Main.qml")));
     ASSERT_FALSE(engine->rootObjects().isEmpty());
     auto* window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());

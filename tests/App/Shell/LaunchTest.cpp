@@ -117,9 +117,12 @@ TEST(Launch, FirstPageFromTheLaunchArgument)
          [](FakeServices& s, const QVariant& p) { return Common::BookParameter(p) == s.books.begin().value(); },
          true},
         // Not the exact form "book-<id>": no book argument, the saved context (a book that
-        // is not there) decides.
+        // is not there) decides, and the library says the book could not be opened.
         {"a book id that is no GUID", [](FakeServices&) { return QStringLiteral("book-12345"); }, Shelf,
-         [](FakeServices&, const QVariant& p) { return !p.isValid(); }, false},
+         [](FakeServices&, const QVariant& p) {
+             return p.value<VellixUITransition>() == VellixUITransition::ErrorCantOpenBook;
+         },
+         false},
         {"a shelf", [](FakeServices& s) { return ShelfArgument(s.shelves.begin().key()); }, Shelf,
          [](FakeServices& s, const QVariant& p) { return Common::ShelfParameter(p) == s.shelves.begin().value(); },
          false},

@@ -6,10 +6,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Quillbeck::Framework::Utils;
 using VellixTest::Await;
@@ -349,4 +353,29 @@ TEST(ThreadHelper, ModelEntryPointsRefuseCallsOffTheUiThread)
     EXPECT_FALSE(Await(ThreadHelper::RunOnPool(onPool)));
     EXPECT_FALSE(mutex.IsLocked());
     EXPECT_TRUE(mutex.TryLock().has_value());
+}
+
+TEST(ThreadHelper, WorkStartedInALowPriorityScopeRunsNicedOnItsOwnPool)
+{
+    struct Seen
+    {
+        int nice = 0;
+        QThread* thread = nullptr;
+    };
+    auto probe = [] {
+        errno = 0;
+        return Seen{::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), QThread::currentThread()};
+    };
+    QCoro::Task<Seen> low = [&] {
+        ThreadHelper::PoolScope scope(ThreadHelper::LowPriorityPool());
+        return ThreadHelper::RunOnPool(probe);
+    }();
+    // The scope covers only what starts inside it.
+    QCoro::Task<Seen> normal = ThreadHelper::RunOnPool(probe);
+    const Seen lowSeen = Await(std::move(low));
+    const Seen normalSeen = Await(std::move(normal));
+    EXPECT_GT(lowSeen.nice, normalSeen.nice);
+    EXPECT_EQ(normalSeen.nice, ::getpriority(PRIO_PROCESS, 0));
+    EXPECT_NE(lowSeen.thread, normalSeen.thread);
+    EXPECT_EQ(ThreadHelper::LowPriorityPool()->maxThreadCount(), QThreadPool::globalInstance()->maxThreadCount());
 }
