@@ -25,7 +25,10 @@ Item {
     readonly property real aspect2Raw: aspect2Known ? screen.item.ImageSize2.width / screen.item.ImageSize2.height : 0.667
     readonly property real aspect2: aspect2Known ? aspect2Raw
         : (screen.item && screen.item.ImageSize1.width > 0 ? aspect1 : 0.667)
+    // A pair, or the cover beside its blank; a page alone (beside a spread, the last page)
+    // stands in the middle.
     readonly property bool showsTwoSlots: screen.twoPages && screen.item !== null && !screen.item.IsTwoPageSpread
+        && screen.item.Image1Index !== undefined && screen.item.Image2Index !== undefined
     readonly property real aspect: showsTwoSlots ? aspect1 + aspect2
         : (screen.item && !screen.item.HasSlot1 ? aspect2 : aspect1)
 
@@ -43,6 +46,8 @@ Item {
         const ratio = clamped / screen.zoom
         const oldX = scroller.contentX, oldY = scroller.contentY
         screen.zoom = clamped
+        if (!pinch.active)
+            screen.page.ViewModel.SharpenScreen(screen.index, clamped)
         scroller.contentX = Math.max(0, Math.min(scroller.contentWidth - scroller.width, (oldX + x) * ratio - x))
         scroller.contentY = Math.max(0, Math.min(scroller.contentHeight - scroller.height, (oldY + y) * ratio - y))
     }
@@ -127,6 +132,7 @@ Item {
         onActiveChanged: {
             if (active) startZoom = screen.zoom
             else if (screen.zoom < 1.05) screen.setZoom(1, 0, 0)
+            else screen.page.ViewModel.SharpenScreen(screen.index, screen.zoom)
         }
         onActiveScaleChanged: if (active) screen.setZoom(startZoom * activeScale, centroid.position.x, centroid.position.y)
     }

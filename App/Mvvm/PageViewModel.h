@@ -93,6 +93,7 @@ public:
 
     // Page images appear at once (tests, slow machines).
     static void SetFadeEnabled(bool enabled);
+    static bool FadeEnabled() { return _fadeEnabled; }
 
 Q_SIGNALS:
     void IndexesChanged();

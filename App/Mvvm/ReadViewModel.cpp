@@ -580,6 +580,7 @@ void ReadViewModel::ClearPreload(bool alsoRemoveCacheFolder)
         ReleasePage(page);
     _preloaded.clear();
     _inFlight.clear();
+    _sharpened.clear();
     if (alsoRemoveCacheFolder)
         StartWork(ResetCache(true), "clearing the read cache");
 }
@@ -614,17 +615,24 @@ bool ReadViewModel::InWindow(int page) const
     return page >= min && page <= max;
 }
 
-QCoro::Task<QImage> ReadViewModel::GetPage(int pageNumber, quint64 generation)
+QCoro::Task<QImage> ReadViewModel::GetPage(int pageNumber, quint64 generation, double scale)
 {
     QPointer<ReadViewModel> self(this);
     std::shared_ptr<Model::Parsers::IBookParser> parser = _parser;
-    const PageTarget target = CurrentTarget();
+    PageTarget target = CurrentTarget();
+    if (scale != 1.0) {
+        if (target.Width)
+            target.Width = std::min(int(*target.Width * scale), target.MaxTextureSize);
+        if (target.Height)
+            target.Height = std::min(int(*target.Height * scale), target.MaxTextureSize);
+    }
     const bool pdf = _book && _book->Type == Model::BookType::Pdf;
     if (!parser)
         throw Framework::Utils::InvalidOperationException("No book is open.");
     const QUuid cacheBook = _cacheBookId;
     const Model::Parsers::PageProcessing cacheProcessing = _cacheProcessing;
-    if (_cacheReady && co_await ReadCacheManager::IsPageInCache(cacheBook, cacheProcessing, pageNumber)) {
+    // The cache holds pages at the screen's size: a sharper page comes from the book.
+    if (scale == 1.0 && _cacheReady && co_await ReadCacheManager::IsPageInCache(cacheBook, cacheProcessing, pageNumber)) {
         try {
             auto fromCache = ReadCacheManager::GetPageFromCache(cacheBook, cacheProcessing, pageNumber);
             std::unique_ptr<QBuffer> cached = co_await std::move(fromCache);
@@ -749,7 +757,7 @@ void ReadViewModel::ApplyRows(const std::vector<SpreadRow>& rows)
         const HeldPage& decoded = _preloaded[*page];
         return {decoded.url, decoded.image.size()};
     };
-    const int oldCurrentRow = DisplayingIndex();
+    const bool fade = PageViewModel::FadeEnabled();
     PageViewModel::SetFadeEnabled(false);
     for (size_t r = 0; r < rows.size(); ++r) {
         PageViewModel* item = _pageItems->At(int(r));
@@ -769,16 +777,53 @@ void ReadViewModel::ApplyRows(const std::vector<SpreadRow>& rows)
         item->SetIsTwoPageSpread(row.IsTwoPageSpread);
         item->SetContinuesOnNextPage(row.ContinuesOnNextPage);
     }
-    PageViewModel::SetFadeEnabled(true);
+    PageViewModel::SetFadeEnabled(fade);
     while (_pageItems->Count() > int(rows.size()))
         _pageItems->RemoveAt(_pageItems->Count() - 1);
-    if (DisplayingIndex() != oldCurrentRow || true)
-        OnPropertyChanged(QStringLiteral("DisplayingItem"));
+
+    OnPropertyChanged(QStringLiteral("DisplayingItem"));
     RefreshPageNavigationUI();
+}
+
+void ReadViewModel::SharpenScreen(int screenIndex, double zoom)
+{
+    PageViewModel* item = _pageItems->At(screenIndex);
+    if (!item || zoom <= SharpenAbove || IsDisposed())
+        return;
+    for (const std::optional<int>& page : {item->Image1Index, item->Image2Index}) {
+        if (!page || *page < 0 || _sharpened.contains(*page) || !_preloaded.contains(*page))
+            continue;
+        _sharpened.insert(*page);
+        StartWork(SharpenPage(*page, zoom, _generation), "sharpening a zoomed page");
+    }
+}
+
+QCoro::Task<void> ReadViewModel::SharpenPage(int pageNumber, double scale, quint64 generation)
+{
+    QPointer<ReadViewModel> self(this);
+    QImage image = co_await GetPage(pageNumber, generation, scale);
+    if (!self || !RunIsCurrent(generation) || image.isNull() || !_preloaded.contains(pageNumber))
+        co_return;
+    HeldPage& held = _preloaded[pageNumber];
+    if (image.width() <= held.image.width())
+        co_return;
+    const QUrl old = held.url;
+    held = HeldPage{image, Common::PageImageProvider::Publish(image)};
+    if (PageViewModel* item = _pageItems->At(GetOrderedPageIndex(pageNumber))) {
+        const bool fade = PageViewModel::FadeEnabled();
+        PageViewModel::SetFadeEnabled(false);
+        if (IsRightPage(pageNumber))
+            item->SetImageSource2(held.url, image.size());
+        else
+            item->SetImageSource1(held.url, image.size());
+        PageViewModel::SetFadeEnabled(fade);
+    }
+    Common::PageImageProvider::Release(old);
 }
 
 void ReadViewModel::ReleasePage(int pageNumber)
 {
+    _sharpened.remove(pageNumber);
     const auto found = _preloaded.find(pageNumber);
     if (found == _preloaded.end())
         return;
@@ -1178,6 +1223,12 @@ void ReadViewModel::CurrentPageSliderUpdateTick()
 
 QString ReadViewModel::DisplayCurrentPage() const
 {
+    // A screen of one page (a spread, the page beside it) names that page alone.
+    if (const PageViewModel* item = DisplayingItem(); item && _pageMode != PageMode::OnePage) {
+        const bool first = item->HasSlot1(), second = item->HasSlot2();
+        if (first != second && (item->IsTwoPageSpread() || item->ContinuesOnNextPage()))
+            return QString::number((first ? *item->Image1Index : *item->Image2Index) + 1);
+    }
     const int c = _currentPage;
     const int n = c + 1;
     const int total = _pageCount;

@@ -117,6 +117,9 @@ public:
 
     Q_INVOKABLE void GoToFirstPage() { SetCurrentPage(0); }
     Q_INVOKABLE void GoToLastPage() { SetCurrentPage(_pageCount - 1); }
+    // A screen zoomed past 1.5x gets its pages decoded again at the zoomed size, once.
+    Q_INVOKABLE void SharpenScreen(int screenIndex, double zoom);
+    static constexpr double SharpenAbove = 1.5;
     Q_INVOKABLE void CyclePageMode();
     Q_INVOKABLE void CycleFitMode();
     Q_INVOKABLE void CycleDimmerOpacity();
@@ -275,7 +278,8 @@ private:
 
     QCoro::Task<void> DisplayPage(int pageNumber);
     QCoro::Task<void> PreloadImages(int pageNumber, quint64 run);
-    QCoro::Task<QImage> GetPage(int pageNumber, quint64 generation);
+    QCoro::Task<QImage> GetPage(int pageNumber, quint64 generation, double scale = 1.0);
+    QCoro::Task<void> SharpenPage(int pageNumber, double scale, quint64 generation);
     QCoro::Task<void> LoadPageFromParser(int pageNumber, quint64 generation);
     void PlacePage(int pageNumber, const QImage& image);
     void CheckSpread(int pageNumber, const QImage& image);
@@ -342,6 +346,7 @@ private:
     int _forwardCachePageCount = 4;
     QHash<int, HeldPage> _preloaded;
     QSet<int> _inFlight;
+    QSet<int> _sharpened;
     // Moves on with every book, layout and processing; a page asked for under an older one
     // is dropped on arrival.
     quint64 _generation = 0;

@@ -402,3 +402,30 @@ TEST_F(ReadViewModelTest, APageOfThePreviousBookNeverLandsInTheNextBooksCache)
     }
     EXPECT_GT(checked, 0);
 }
+
+TEST_F(ReadViewModelTest, AZoomedScreenIsDecodedAgainSharperOnce)
+{
+    // Pages larger than the screen: decoded at 300 wide first.
+    Make();
+    vm->SetScreenBounds(300, 450, 1.0);
+    Open(MakeBook(WriteComic(QStringLiteral("Zoom"), 3, {}, QColor(90, 140, 200), QSize(1200, 1800))));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return vm->DecodedPage(0).width() == 300 && !vm->IsPreloadingAnything(); }));
+    vm->SharpenScreen(0, 1.2);
+    VellixTest::SpinUntil([&] { return vm->IsIdle(); }, std::chrono::milliseconds(300));
+    EXPECT_EQ(vm->DecodedPage(0).width(), 300) << "not past 1.5x: no new decode";
+    vm->SharpenScreen(0, 2.0);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return vm->DecodedPage(0).width() == 600; }));
+    EXPECT_EQ(vm->PageItems()->At(0)->ImageSize1().width(), 600);
+    vm->SharpenScreen(0, 3.0);
+    VellixTest::SpinUntil([&] { return vm->IsIdle(); }, std::chrono::milliseconds(300));
+    EXPECT_EQ(vm->DecodedPage(0).width(), 600) << "once per page";
+}
+
+TEST_F(ReadViewModelTest, AScreenOfOnePageNamesThatPage)
+{
+    Model::Settings::Instance().PageMode = PageMode::TwoPages;
+    Open(MakeBook(WriteComic(QStringLiteral("Named"), 8, {3})));
+    vm->SetCurrentPage(3);
+    EXPECT_EQ(vm->DisplayCurrentPage(), QStringLiteral("4")) << "the spread alone";
+    ASSERT_TRUE(Settle());
+}
