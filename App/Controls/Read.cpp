@@ -219,8 +219,10 @@ void Read::ViewModelPropertyChanged(const QString& name)
     if (name == QLatin1String("PageMode")) {
         _readViewModel->ReloadPages();
     } else if (name == QLatin1String("IsLoading")) {
-        if (!_readViewModel->IsLoading() && _loading)
+        if (!_readViewModel->IsLoading() && _loading) {
             _loading = false;
+            RestoreScrollOffsets();
+        }
     } else if (name == QLatin1String("ForceReloadComicBook")) {
         if (!_readViewModel->ForceReloadComicBook() || _reloadOffered)
             return;
@@ -242,6 +244,24 @@ void Read::ViewModelPropertyChanged(const QString& name)
         };
         ThreadHelper::FireAndForget(offer(QPointer<Read>(this)), "reload offer");
     }
+}
+
+void Read::RestoreScrollOffsets()
+{
+    Model::BookPtr book = _readViewModel->GetBook();
+    if (!book || (book->ScrollOffsetX == 0 && book->ScrollOffsetY == 0))
+        return;
+    const double x = book->ScrollOffsetX;
+    const double y = book->ScrollOffsetY;
+    // The first page is laid out by then.
+    QTimer::singleShot(250, this, [this, x, y] {
+        if (QQuickItem* scroller = GetScroller()) {
+            const double maxX = std::max(0.0, scroller->property("contentWidth").toDouble() - scroller->width());
+            const double maxY = std::max(0.0, scroller->property("contentHeight").toDouble() - scroller->height());
+            scroller->setProperty("contentX", std::clamp(x, 0.0, maxX));
+            scroller->setProperty("contentY", std::clamp(y, 0.0, maxY));
+        }
+    });
 }
 
 void Read::SetPreloadingStatus(bool enabled)

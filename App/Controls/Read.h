@@ -46,6 +46,8 @@ public:
     void SetPreloadingStatus(bool enabled) override;
     QCoro::Task<void> OnAppResume() override;
     QCoro::Task<void> MemorizeScrollOffsets() override;
+    // Once, when the first page is shown: the book's saved offsets.
+    void RestoreScrollOffsets();
 
     // Input, called by the layout.
     Q_INVOKABLE bool HandleKeyboard(int key, int modifiers);

@@ -253,3 +253,28 @@ TEST_F(ReadPageTest, TheCoverScreenStartsAtItsBeginning)
     page->ViewModel()->SetCurrentPage(3);
     EXPECT_EQ(page->ScrollPositionFor(page->ViewModel()->PageItems()->At(1)), 1) << "an earlier screen starts at its end";
 }
+
+TEST_F(ReadPageTest, TheDimmerAndTheRestingPointerAndTheSavedScrollOffset)
+{
+    Model::Settings::Instance().FitMode = Model::FitMode::FitWidth;
+    const BookPtr book = AddBook(WriteComic(QStringLiteral("Dim"), 3, {}, QColor(200, 200, 200), QSize(60, 300)));
+    book->ScrollOffsetY = 120;
+    Read* page = LaunchBook(book);
+    ASSERT_NE(page, nullptr);
+    QQuickItem* scroller = FindIn(Find(QStringLiteral("FlipView1"))->property("currentItem").value<QQuickItem*>(),
+                                  QStringLiteral("ContentScroller"));
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return scroller->property("contentY").toDouble() == 120; }))
+        << "the page opens where the reader left it";
+
+    App::Mvvm::ReadViewModel::SetDimmerOpacityForTesting(0.0);
+    QTest::keyClick(window, Qt::Key_N);
+    EXPECT_NEAR(page->ViewModel()->DimmerOpacity(), 0.1, 1e-9);
+    EXPECT_NE(Find(QStringLiteral("BlackOverlay")), nullptr);
+
+    // The pointer hides after resting, and comes back when it moves.
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return page->CursorHidden(); }, std::chrono::seconds(6)));
+    QTest::mouseMove(window, QPoint(100, 100));
+    QTest::mouseMove(window, QPoint(120, 110));
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return !page->CursorHidden(); }));
+}
