@@ -11,10 +11,15 @@ ToolButton {
     Accessible.name: text
     ToolTip.visible: hovered && ToolTip.text.length > 0
     ToolTip.delay: 600
+    // A switched-on mode wears the accent; the style's own checked look would clash with it.
+    background: Rectangle {
+        color: button.checked ? Theme.accent : (button.pressed ? Theme.surfacePressed : Theme.surfaceHover)
+        visible: button.checked || button.hovered || button.pressed || button.visualFocus
+    }
     contentItem: Label {
         text: button.text
         font: button.font
-        color: button.enabled ? (button.checked ? Theme.accentLight : Theme.foreground) : Theme.foregroundDisabled
+        color: button.enabled ? Theme.foreground : Theme.foregroundDisabled
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
         elide: Text.ElideRight

@@ -2,6 +2,7 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Controls.Universal
 import Vellix
 
 // The bars over the pages: the book and its display modes at the top, the position and the
@@ -10,6 +11,7 @@ Item {
     id: controls
     required property ReadPageCode page
     readonly property ReadViewModel vm: page.ViewModel
+    Universal.accent: Theme.accent
     // Below this width the less used buttons move into the "More" menu.
     readonly property bool wide: width >= 900
 
@@ -123,9 +125,7 @@ Item {
                     }
                     MenuItem {
                         objectName: "FavoriteItem"
-                        text: qsTrId("Read_FavoriteButton")
-                        checkable: true
-                        checked: controls.vm.IsFavorite
+                        text: controls.vm.IsFavorite ? qsTrId("Read_FavoriteRemove") : qsTrId("Read_FavoriteAdd")
                         onTriggered: controls.vm.IsFavorite = !controls.vm.IsFavorite
                     }
                     MenuItem {

@@ -699,5 +699,13 @@
         <source>Read_MoreButton</source>
         <translation>More</translation>
     </message>
+    <message id="Read_FavoriteAdd">
+        <source>Read_FavoriteAdd</source>
+        <translation>Add to favourites</translation>
+    </message>
+    <message id="Read_FavoriteRemove">
+        <source>Read_FavoriteRemove</source>
+        <translation>Remove from favourites</translation>
+    </message>
 </context>
 </TS>
