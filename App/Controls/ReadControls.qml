@@ -178,6 +178,8 @@ Item {
                     to: Math.max(1, controls.vm.DisplayPageCount)
                     stepSize: 1
                     snapMode: Slider.SnapAlways
+                    // A right-to-left book starts on the right.
+                    LayoutMirroring.enabled: controls.vm.IsManga
                     value: controls.vm.CurrentPageSlider
                     Accessible.name: qsTrId("Read_PageSlider")
                     onMoved: controls.vm.CurrentPageSlider = Math.round(value)
