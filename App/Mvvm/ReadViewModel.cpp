@@ -915,11 +915,16 @@ QCoro::Task<void> ReadViewModel::PutNextPagesInCache(int pageNumber, quint64 fil
         // The check right before the store: a page of this book never lands in another's cache.
         if (!self || !stillWanted())
             co_return;
-        Model::Parsers::PageInfo info(bytes);
-        auto storing = ReadCacheManager::AddPageToCache(_cacheBookId, _cacheProcessing, i, info);
-        co_await std::move(storing);
+        {
+            Model::Parsers::PageInfo info(bytes);
+            auto storing = ReadCacheManager::AddPageToCache(_cacheBookId, _cacheProcessing, i, info);
+            co_await std::move(storing);
+        }
         if (!self)
             co_return;
+        // Nothing of the page is held through the pause.
+        image = QImage();
+        bytes = QByteArray();
         co_await ThreadHelper::Sleep(CacheFillDelayMs);
     }
 }

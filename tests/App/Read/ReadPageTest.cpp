@@ -31,7 +31,8 @@ TEST_F(ReadPageTest, ABookLaunchShowsItsFirstPageAndEveryKeyTurnsAndSaves)
                           {Qt::Key_Left, 3},  {Qt::Key_Up, 2},    {Qt::Key_PageUp, 1}, {Qt::Key_End, 7},
                           {Qt::Key_Home, 0}};
     for (const Step& step : steps) {
-        SCOPED_TRACE(QTest::toString(step.key));
+        const std::unique_ptr<char[]> keyName(QTest::toString(step.key));
+        SCOPED_TRACE(keyName.get());
         QTest::keyClick(window, step.key);
         ASSERT_TRUE(TurnSettles(step.page)) << "at " << page->ViewModel()->CurrentPage();
         EXPECT_NE(ShownImage(), nullptr);
