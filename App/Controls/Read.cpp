@@ -4,6 +4,7 @@
 #include "Common/FolderPickerNavigationData.h"
 #include "Common/ImageSourceHelper.h"
 #include "Common/NavigationParameters.h"
+#include "Common/ReviewManager.h"
 #include "Common/Strings.h"
 #include "Common/WindowManager.h"
 #include "Controls/MainPage.h"
@@ -554,6 +555,9 @@ void Read::GoToNextPage()
 {
     Mvvm::ICommand* command = _readViewModel->GoToNextPage();
     if (!command->CanExecute()) {
+        // The end of the book: the bars with the next book, and now and then the review ask.
+        ThreadHelper::FireAndForget(Common::ReviewManager::Instance().RemindReviewIfNecessary(false),
+                                    "review reminder");
         ShowControls(true, false);
         return;
     }

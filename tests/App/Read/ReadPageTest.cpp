@@ -37,7 +37,15 @@ TEST_F(ReadPageTest, ABookLaunchShowsItsFirstPageAndEveryKeyTurnsAndSaves)
         ASSERT_TRUE(TurnSettles(step.page)) << "at " << page->ViewModel()->CurrentPage();
         EXPECT_NE(ShownImage(), nullptr);
     }
-    // No page before the first: the controls come instead.
+    // No page after the last or before the first: the controls come instead.
+    QTest::keyClick(window, Qt::Key_End);
+    ASSERT_TRUE(TurnSettles(7));
+    QTest::keyClick(window, Qt::Key_PageDown);
+    EXPECT_TRUE(page->ControlsAreVisible());
+    EXPECT_EQ(page->ViewModel()->CurrentPage(), 7);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QTest::keyClick(window, Qt::Key_Home);
+    ASSERT_TRUE(TurnSettles(0));
     EXPECT_FALSE(page->ControlsAreVisible());
     QTest::keyClick(window, Qt::Key_Left);
     EXPECT_TRUE(page->ControlsAreVisible());
