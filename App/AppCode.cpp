@@ -420,8 +420,9 @@ QCoro::Task<void> AppCode::ContinueNavigation(LaunchArgument argument, Frame* fr
                     menuHidden = true;
                     frame->Navigate(Pages::Read, book);
                 } else {
-                    // The book is gone (or was never in the library): the library instead.
-                    frame->Navigate(Pages::Shelf);
+                    // The book is gone (or was never in the library): the library, which
+                    // says that the book could not be opened.
+                    frame->Navigate(Pages::Shelf, QVariant::fromValue(VellixUITransition::ErrorCantOpenBook));
                 }
                 break;
             }

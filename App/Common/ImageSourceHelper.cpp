@@ -3,6 +3,7 @@
 #include "Framework/Utils/ThreadHelper.h"
 
 #include <QBuffer>
+#include <QQmlEngine>
 #include <QImageReader>
 #include <QIODevice>
 
@@ -12,7 +13,33 @@ namespace Quillbeck::Vellix::App::Common {
 
 using Framework::Utils::ThreadHelper;
 
-PageImageProvider::PageImageProvider() : QQuickImageProvider(QQuickImageProvider::Image) {}
+PageImageProvider::PageImageProvider() : QQuickImageProvider(QQuickImageProvider::Texture) {}
+
+void PageImageProvider::EnsureInstalled(QQmlEngine* engine)
+{
+    if (engine && !engine->imageProvider(QString::fromLatin1(ProviderId)))
+        engine->addImageProvider(QString::fromLatin1(ProviderId), new PageImageProvider());
+}
+
+int PageImageProvider::Count()
+{
+    QMutexLocker lock(&Lock());
+    return int(Images().size());
+}
+
+QQuickTextureFactory* PageImageProvider::requestTexture(const QString& id, QSize* size, const QSize&)
+{
+    QImage image;
+    {
+        QMutexLocker lock(&Lock());
+        image = Images().value(id);
+    }
+    if (size)
+        *size = image.size();
+    if (image.isNull())
+        return nullptr;
+    return QQuickTextureFactory::textureFactoryForImage(image);
+}
 
 QMutex& PageImageProvider::Lock()
 {

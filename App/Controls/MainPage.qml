@@ -37,7 +37,8 @@ Item {
     // shortcut ambiguous.)
     Shortcut {
         sequences: ["Esc", "Alt+Left", "Back"]
-        enabled: !DialogService.IsOpen
+        // The reading page has its own keys (Escape shows or hides its controls).
+        enabled: !DialogService.IsOpen && !(root.frame && root.frame.CurrentSourcePageType === "Read")
         onActivated: root.page.OnBackRequested()
     }
 

@@ -215,9 +215,209 @@
         <source>Notification_OpenUrlTitle</source>
         <translation>Open a web page</translation>
     </message>
+    <message id="Picker_Accept">
+        <source>Picker_Accept</source>
+        <translation>Add this folder</translation>
+    </message>
+    <message id="Picker_Back">
+        <source>Picker_Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="Picker_Cancel">
+        <source>Picker_Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="Picker_Empty">
+        <source>Picker_Empty</source>
+        <translation>This folder is empty.</translation>
+    </message>
+    <message id="Picker_FileType">
+        <source>Picker_FileType</source>
+        <translation>File</translation>
+    </message>
+    <message id="Picker_FileTypeExtension">
+        <source>Picker_FileTypeExtension</source>
+        <translation>{0} file</translation>
+    </message>
+    <message id="Picker_FolderType">
+        <source>Picker_FolderType</source>
+        <translation>Folder</translation>
+    </message>
+    <message id="Picker_ListingFailed">
+        <source>Picker_ListingFailed</source>
+        <translation>This folder could not be listed.</translation>
+    </message>
+    <message id="Picker_Retry">
+        <source>Picker_Retry</source>
+        <translation>Try again</translation>
+    </message>
+    <message id="Read_Back">
+        <source>Read_Back</source>
+        <translation>Back</translation>
+    </message>
+    <message id="Read_BookAlreadyReadCurrentPage">
+        <source>Read_BookAlreadyReadCurrentPage</source>
+        <translation>Stay on the last page</translation>
+    </message>
+    <message id="Read_BookAlreadyReadDesc">
+        <source>Read_BookAlreadyReadDesc</source>
+        <translation>You have already read this book to its last page.</translation>
+    </message>
+    <message id="Read_BookAlreadyReadFirstPage">
+        <source>Read_BookAlreadyReadFirstPage</source>
+        <translation>Start again</translation>
+    </message>
+    <message id="Read_BookAlreadyReadTitle">
+        <source>Read_BookAlreadyReadTitle</source>
+        <translation>Book already read</translation>
+    </message>
+    <message id="Read_DimmerButton">
+        <source>Read_DimmerButton</source>
+        <translation>Light</translation>
+    </message>
+    <message id="Read_DownloadingBook">
+        <source>Read_DownloadingBook</source>
+        <translation>Downloading {0}</translation>
+    </message>
+    <message id="Read_EpubTextIsNotManaged">
+        <source>Read_EpubTextIsNotManaged</source>
+        <translation>Text e-books cannot be shown; only e-books made of pictures can.</translation>
+    </message>
+    <message id="Read_ErrorCantFindNetworkPath">
+        <source>Read_ErrorCantFindNetworkPath</source>
+        <translation>The network location of the book cannot be reached.</translation>
+    </message>
+    <message id="Read_FavoriteAdd">
+        <source>Read_FavoriteAdd</source>
+        <translation>Add to favourites</translation>
+    </message>
+    <message id="Read_FavoriteButton">
+        <source>Read_FavoriteButton</source>
+        <translation>Favourite</translation>
+    </message>
+    <message id="Read_FavoriteRemove">
+        <source>Read_FavoriteRemove</source>
+        <translation>Remove from favourites</translation>
+    </message>
+    <message id="Read_FitModeBoth">
+        <source>Read_FitModeBoth</source>
+        <translation>Fit page</translation>
+    </message>
+    <message id="Read_FitModeHeight">
+        <source>Read_FitModeHeight</source>
+        <translation>Fit height</translation>
+    </message>
+    <message id="Read_FitModeTitle">
+        <source>Read_FitModeTitle</source>
+        <translation>Fit</translation>
+    </message>
+    <message id="Read_FitModeWidth">
+        <source>Read_FitModeWidth</source>
+        <translation>Fit width</translation>
+    </message>
+    <message id="Read_FullScreenButton">
+        <source>Read_FullScreenButton</source>
+        <translation>Full screen</translation>
+    </message>
+    <message id="Read_LoadingBook">
+        <source>Read_LoadingBook</source>
+        <translation>Opening {0}</translation>
+    </message>
+    <message id="Read_MangaModeAllShelf">
+        <source>Read_MangaModeAllShelf</source>
+        <translation>The whole shelf</translation>
+    </message>
+    <message id="Read_MangaModeButton">
+        <source>Read_MangaModeButton</source>
+        <translation>Right to left</translation>
+    </message>
+    <message id="Read_MangaModeCancel">
+        <source>Read_MangaModeCancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="Read_MangaModeDesc">
+        <source>Read_MangaModeDesc</source>
+        <translation>Apply this reading direction to this book only, or to every book of its shelf? </translation>
+    </message>
+    <message id="Read_MangaModeJustThisOne">
+        <source>Read_MangaModeJustThisOne</source>
+        <translation>This book</translation>
+    </message>
+    <message id="Read_MangaModeLeftToRight">
+        <source>Read_MangaModeLeftToRight</source>
+        <translation>Pages will turn from left to right.</translation>
+    </message>
+    <message id="Read_MangaModeRightToLeft">
+        <source>Read_MangaModeRightToLeft</source>
+        <translation>Pages will turn from right to left.</translation>
+    </message>
+    <message id="Read_MangaModeTitle">
+        <source>Read_MangaModeTitle</source>
+        <translation>Read right to left</translation>
+    </message>
+    <message id="Read_MoreButton">
+        <source>Read_MoreButton</source>
+        <translation>More</translation>
+    </message>
+    <message id="Read_NextBook">
+        <source>Read_NextBook</source>
+        <translation>Next book</translation>
+    </message>
+    <message id="Read_NightModeButton">
+        <source>Read_NightModeButton</source>
+        <translation>Night</translation>
+    </message>
+    <message id="Read_NotMangaModeTitle">
+        <source>Read_NotMangaModeTitle</source>
+        <translation>Read left to right</translation>
+    </message>
+    <message id="Read_OnePageNumberFormat">
+        <source>Read_OnePageNumberFormat</source>
+        <translation>Page {0} of {1}</translation>
+    </message>
+    <message id="Read_OpenFailedDesc">
+        <source>Read_OpenFailedDesc</source>
+        <translation>The book could not be opened. The file may be missing, damaged or in a format that cannot be read.</translation>
+    </message>
+    <message id="Read_OpenFailedGoToLibrary">
+        <source>Read_OpenFailedGoToLibrary</source>
+        <translation>Go to the library</translation>
+    </message>
+    <message id="Read_OpenFailedTitle">
+        <source>Read_OpenFailedTitle</source>
+        <translation>Unable to open the book</translation>
+    </message>
+    <message id="Read_OpenRemoteFailedDownloadNow">
+        <source>Read_OpenRemoteFailedDownloadNow</source>
+        <translation>This book is not on this device yet. Do you want to download it now?</translation>
+    </message>
+    <message id="Read_PageModeOnePage">
+        <source>Read_PageModeOnePage</source>
+        <translation>One page</translation>
+    </message>
+    <message id="Read_PageModeTitle">
+        <source>Read_PageModeTitle</source>
+        <translation>Page layout</translation>
+    </message>
+    <message id="Read_PageModeTwoPages">
+        <source>Read_PageModeTwoPages</source>
+        <translation>Two pages</translation>
+    </message>
+    <message id="Read_PageModeTwoPagesCover">
+        <source>Read_PageModeTwoPagesCover</source>
+        <translation>Two pages, cover alone</translation>
+    </message>
+    <message id="Read_PageSlider">
+        <source>Read_PageSlider</source>
+        <translation>Page</translation>
+    </message>
     <message id="Read_PinToStart">
         <source>Read_PinToStart</source>
         <translation>Pin to Start</translation>
+    </message>
+    <message id="Read_PreviousBook">
+        <source>Read_PreviousBook</source>
+        <translation>Previous book</translation>
     </message>
     <message id="Read_SmartModeExplanationDesc">
         <source>Read_SmartModeExplanationDesc</source>
@@ -227,9 +427,25 @@
         <source>Read_SmartRenameExplanationDesc</source>
         <translation>Smart renaming shows a tidier book name: without the file extension, scan tags and underscores.</translation>
     </message>
+    <message id="Read_ToggleMangaFailedDesc">
+        <source>Read_ToggleMangaFailedDesc</source>
+        <translation>The reading direction could not be changed.</translation>
+    </message>
+    <message id="Read_ToggleMangaFailedTitle">
+        <source>Read_ToggleMangaFailedTitle</source>
+        <translation>Reading direction</translation>
+    </message>
+    <message id="Read_TwoPageNumberFormat">
+        <source>Read_TwoPageNumberFormat</source>
+        <translation>Pages {0} of {1}</translation>
+    </message>
     <message id="Read_UnpinFromStart">
         <source>Read_UnpinFromStart</source>
         <translation>Unpin from Start</translation>
+    </message>
+    <message id="Read_VellixFailedOpen">
+        <source>Read_VellixFailedOpen</source>
+        <translation>The pages of this book could not be arranged. Do you want to open it again?</translation>
     </message>
     <message id="ReleaseNotes_Close">
         <source>ReleaseNotes_Close</source>
@@ -399,6 +615,10 @@
         <source>Settings_ShortcutCycleNightMode</source>
         <translation>Night mode</translation>
     </message>
+    <message id="Settings_ShortcutCycleNightMode/Text">
+        <source>Settings_ShortcutCycleNightMode/Text</source>
+        <translation>Brightness</translation>
+    </message>
     <message id="Settings_ShortcutCyclePageMode">
         <source>Settings_ShortcutCyclePageMode</source>
         <translation>One page, two pages, two pages with the cover alone</translation>
@@ -522,42 +742,6 @@
     <message id="Yes">
         <source>Yes</source>
         <translation>Yes</translation>
-    </message>
-    <message id="Picker_Accept">
-        <source>Picker_Accept</source>
-        <translation>Add this folder</translation>
-    </message>
-    <message id="Picker_Back">
-        <source>Picker_Back</source>
-        <translation>Back</translation>
-    </message>
-    <message id="Picker_Cancel">
-        <source>Picker_Cancel</source>
-        <translation>Cancel</translation>
-    </message>
-    <message id="Picker_Empty">
-        <source>Picker_Empty</source>
-        <translation>This folder is empty.</translation>
-    </message>
-    <message id="Picker_FileType">
-        <source>Picker_FileType</source>
-        <translation>File</translation>
-    </message>
-    <message id="Picker_FileTypeExtension">
-        <source>Picker_FileTypeExtension</source>
-        <translation>{0} file</translation>
-    </message>
-    <message id="Picker_FolderType">
-        <source>Picker_FolderType</source>
-        <translation>Folder</translation>
-    </message>
-    <message id="Picker_ListingFailed">
-        <source>Picker_ListingFailed</source>
-        <translation>This folder could not be listed.</translation>
-    </message>
-    <message id="Picker_Retry">
-        <source>Picker_Retry</source>
-        <translation>Try again</translation>
     </message>
 </context>
 </TS>

@@ -76,6 +76,28 @@ QCoro::Task<PageInfoPtr> GetPageAsync(std::shared_ptr<PdfParser::State> state, P
     co_return std::make_unique<PageInfo>(*bytes);
 }
 
+QCoro::Task<QImage> GetPageImageAsync(std::shared_ptr<PdfParser::State> state, PageRequest request)
+{
+    state->lifetime.ThrowIfDisposed("GetPage");
+    state->lifetime.ThrowIfCancelled(&request);
+    const int count = state->doc ? state->doc->PageCount() : 0;
+    if (request.Index < 0 || request.Index >= count)
+        throw ArgumentOutOfRangeException("page index " + std::to_string(request.Index) + " is outside the "
+                                              + std::to_string(count) + " pages of the document",
+                                          "pageRequest");
+    if (state->doc->GetMode() != PdfParserDocument::Mode::Primary)
+        co_return QImage();
+    auto work = [doc = state->doc, index = request.Index, width = request.TargetWidth, height = request.TargetHeight,
+                 cancelled = request.CancellationFlag()] {
+        if (cancelled && cancelled->load(std::memory_order_relaxed))
+            throw OperationCanceledException();
+        return doc->RenderOnWhite(index, width, height);
+    };
+    QImage image = co_await ThreadHelper::RunOnPool(std::move(work));
+    state->lifetime.ThrowIfCancelled(&request);
+    co_return image;
+}
+
 QCoro::Task<PageInfoPtr> GetThumbnailAsync(std::shared_ptr<PdfParser::State> state, QString path)
 {
     state->lifetime.ThrowIfDisposed("GetThumbnail");
@@ -111,6 +133,11 @@ int PdfParser::GetPageCount() const
 QCoro::Task<PageInfoPtr> PdfParser::GetPage(PageRequest pageRequest)
 {
     return GetPageAsync(_state, std::move(pageRequest));
+}
+
+QCoro::Task<QImage> PdfParser::GetPageImage(PageRequest pageRequest)
+{
+    return GetPageImageAsync(_state, std::move(pageRequest));
 }
 
 QCoro::Task<PageInfoPtr> PdfParser::GetThumbnail(QString path)

@@ -29,6 +29,11 @@ public:
     QCoro::Task<PageInfoPtr> GetThumbnail(QString path) override;
     void Dispose() override;
 
+    // The page rendered at the request's target on white, as a picture for the screen:
+    // nothing is encoded. A null image when qpdf reads the file (GetPage then gives the
+    // page's own JPEG). Fails and is cancelled as GetPage is.
+    QCoro::Task<QImage> GetPageImage(PageRequest pageRequest);
+
     // True once Qt Pdf refused the file and qpdf reads it.
     bool UsesFallbackParser() const;
 

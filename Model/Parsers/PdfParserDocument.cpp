@@ -163,17 +163,33 @@ QImage PdfParserDocument::RenderOnWhite(int index, std::optional<int> targetWidt
 {
     const QSize size = RenderSize(index, targetWidth, targetHeight);
     std::lock_guard guard(_lock);
-    const QImage rendered = _doc->render(index, size);
+    QImage rendered = _doc->render(index, size);
     if (rendered.isNull())
         throw FormatException("Page " + std::to_string(index) + " could not be rendered at "
                               + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".");
-    // PDFium leaves unpainted areas transparent; a JPEG would turn them black.
-    QImage page(rendered.size(), QImage::Format_RGB32);
-    page.fill(Qt::white);
-    {
-        QPainter painter(&page);
-        painter.drawImage(0, 0, rendered);
+    // PDFium leaves unpainted areas transparent; a JPEG would turn them black. The page is
+    // laid on white in place, in one pass over its pixels.
+    const bool premultiplied = rendered.format() == QImage::Format_ARGB32_Premultiplied;
+    QImage page = premultiplied || rendered.format() == QImage::Format_ARGB32
+        ? std::move(rendered)
+        : rendered.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const bool straight = !premultiplied && page.format() == QImage::Format_ARGB32;
+    for (int y = 0; y < page.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(page.scanLine(y));
+        for (int x = 0, width = page.width(); x < width; ++x) {
+            const QRgb pixel = line[x];
+            const uint alpha = qAlpha(pixel);
+            if (alpha == 255) {
+                continue;
+            }
+            const uint inverse = 255u - alpha;
+            const auto lay = [straight, alpha, inverse](uint c) {
+                return (straight ? (c * alpha + 127) / 255 : c) + inverse;
+            };
+            line[x] = 0xff000000u | (lay(qRed(pixel)) << 16) | (lay(qGreen(pixel)) << 8) | lay(qBlue(pixel));
+        }
     }
+    page.reinterpretAsFormat(QImage::Format_RGB32);
     return page;
 }
 

@@ -49,10 +49,10 @@ TEST(FileActivation, OpensAnIsolatedBookWithoutTheSplash)
     EXPECT_EQ(book->IsolatedFilePath(), path);
     EXPECT_TRUE(shell.Code()->WindowActivated());
     EXPECT_TRUE(VellixTest::SpinUntil([&] { return shell.window->isVisible(); }));
-    // The reading page placeholder names the file.
+    // The reading page takes the file.
     EXPECT_TRUE(VellixTest::SpinUntil([&] {
-        auto* parameter = shell.Find(QStringLiteral("PlaceholderParameter"));
-        return parameter && parameter->property("text").toString() == path;
+        auto* page = shell.Find(QStringLiteral("ReadPage"));
+        return page && page->property("NavigationParameterText").toString() == path;
     }));
 }
 

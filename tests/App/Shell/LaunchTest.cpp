@@ -47,7 +47,7 @@ struct SavedCase
     Model::AppContext context;
     enum { NoId, KnownId, UnknownId } shelf, book;
     const QString& page;
-    enum { NoParameter, Transition, TheShelf, TheBook } parameter;
+    enum { NoParameter, Transition, ErrorTransition, TheShelf, TheBook } parameter;
     bool menuCollapsed;
 };
 
@@ -63,7 +63,7 @@ TEST(Launch, FirstPageFromTheSavedContext)
          SavedCase::NoParameter, false},
         {"reading", Model::AppContext::Read, SavedCase::NoId, SavedCase::KnownId, Read, SavedCase::TheBook, true},
         {"reading a book that is gone", Model::AppContext::Read, SavedCase::NoId, SavedCase::UnknownId, Shelf,
-         SavedCase::NoParameter, false},
+         SavedCase::ErrorTransition, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -87,6 +87,9 @@ TEST(Launch, FirstPageFromTheSavedContext)
         case SavedCase::NoParameter: EXPECT_FALSE(parameter.isValid()); break;
         case SavedCase::Transition:
             EXPECT_EQ(parameter.value<VellixUITransition>(), VellixUITransition::InitialLaunch);
+            break;
+        case SavedCase::ErrorTransition:
+            EXPECT_EQ(parameter.value<VellixUITransition>(), VellixUITransition::ErrorCantOpenBook);
             break;
         case SavedCase::TheShelf: EXPECT_EQ(Common::ShelfParameter(parameter), shelf); break;
         case SavedCase::TheBook: EXPECT_EQ(Common::BookParameter(parameter), book); break;
@@ -114,9 +117,12 @@ TEST(Launch, FirstPageFromTheLaunchArgument)
          [](FakeServices& s, const QVariant& p) { return Common::BookParameter(p) == s.books.begin().value(); },
          true},
         // Not the exact form "book-<id>": no book argument, the saved context (a book that
-        // is not there) decides.
+        // is not there) decides, and the library says the book could not be opened.
         {"a book id that is no GUID", [](FakeServices&) { return QStringLiteral("book-12345"); }, Shelf,
-         [](FakeServices&, const QVariant& p) { return !p.isValid(); }, false},
+         [](FakeServices&, const QVariant& p) {
+             return p.value<VellixUITransition>() == VellixUITransition::ErrorCantOpenBook;
+         },
+         false},
         {"a shelf", [](FakeServices& s) { return ShelfArgument(s.shelves.begin().key()); }, Shelf,
          [](FakeServices& s, const QVariant& p) { return Common::ShelfParameter(p) == s.shelves.begin().value(); },
          false},

@@ -261,8 +261,9 @@ TEST(Frame, TheBackStackCanBeEditedAndNavigationCancelled)
     EXPECT_FALSE(frame.GoBack());
     frame.Navigating.Remove(token);
 
-    EXPECT_EQ(Controls::Frame::PageUrl(QStringLiteral("Read")),
+    EXPECT_EQ(Controls::Frame::PageUrl(QStringLiteral("NoSuchPage")),
               QUrl(QStringLiteral("qrc:/qt/qml/Vellix/Controls/PlaceholderPage.qml")));
+    EXPECT_EQ(Controls::Frame::PageUrl(QStringLiteral("Read")), QUrl(QStringLiteral("qrc:/qt/qml/Vellix/Controls/Read.qml")));
 }
 
 TEST(OnScreenNotifier, ANewerMessageTakesOverTheTiming)

@@ -319,6 +319,21 @@ TEST_F(PdfParserTest, OpensCountsAndRendersAtTheTarget)
     EXPECT_THROW(VellixTest::Await(parser.GetPage(PageRequest(3))), ArgumentOutOfRangeException);
 }
 
+TEST_F(PdfParserTest, PagesForTheScreenAreRenderedPicturesAndTheFallbackHasNone)
+{
+    PdfParser parser;
+    VellixTest::Await(parser.Open(Rendered(2)));
+    const QImage page = VellixTest::Await(parser.GetPageImage(PageRequest(1, 800, std::nullopt)));
+    EXPECT_EQ(page.size(), QSize(800, 1200));
+    EXPECT_EQ(page.format(), QImage::Format_RGB32);
+    EXPECT_THROW(VellixTest::Await(parser.GetPageImage(PageRequest(2))), ArgumentOutOfRangeException);
+    PdfParser fallback;
+    VellixTest::Await(fallback.Open(Fallback()));
+    EXPECT_TRUE(VellixTest::Await(fallback.GetPageImage(PageRequest(1))).isNull()) << "the caller takes the JPEG";
+    parser.Dispose();
+    EXPECT_THROW(VellixTest::Await(parser.GetPageImage(PageRequest(0))), InvalidOperationException);
+}
+
 TEST_F(PdfParserTest, ThumbnailOfAnOpenParserUsesTheOpenDocument)
 {
     const QString path = Rendered(2);
