@@ -104,11 +104,20 @@ DesktopTileService::DesktopTileService(QString applicationsFolder, QString conte
       _program(std::move(program))
 {
     if (_applicationsFolder.isEmpty())
-        _applicationsFolder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+        _applicationsFolder = UserApplicationsFolder();
     if (_contentFolder.isEmpty())
         _contentFolder = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + QStringLiteral("/tiles");
     if (_program.isEmpty())
         _program = QCoreApplication::applicationFilePath();
+}
+
+QString DesktopTileService::UserApplicationsFolder()
+{
+    // A relative XDG_DATA_HOME is invalid and ignored, as the base-directory rules ask.
+    const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!dataHome.isEmpty() && QDir::isAbsolutePath(dataHome))
+        return QDir::cleanPath(dataHome) + QStringLiteral("/applications");
+    return QDir::homePath() + QStringLiteral("/.local/share/applications");
 }
 
 QString DesktopTileService::LauncherPath(const QString& tileId) const

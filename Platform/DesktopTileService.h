@@ -32,6 +32,8 @@ public:
     QStringList Notifications(const QString& tileId) const override;
     bool IsLiveTileEnabled() const override { return true; }
 
+    // $XDG_DATA_HOME/applications, by default ~/.local/share/applications.
+    static QString UserApplicationsFolder();
     QString LauncherPath(const QString& tileId) const;
     QString ContentFolder(const QString& tileId) const;
     // The launcher's text for the tile started by `program`, its icon at `iconPath`.
