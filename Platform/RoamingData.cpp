@@ -1,6 +1,7 @@
 #include "Platform/RoamingData.h"
 
 #include "Framework/Utils/Exceptions.h"
+#include "Framework/Utils/ThreadHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +21,7 @@ namespace Quillbeck::Vellix::Platform {
 
 RoamingData& RoamingData::Current()
 {
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    Framework::Utils::ThreadHelper::EnsureOnUiThread("RoamingData::Current");
     // Never destroyed: pushes may still be finishing while the process ends.
     static RoamingData* current = new RoamingData();
     return *current;

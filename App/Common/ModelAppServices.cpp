@@ -1,4 +1,7 @@
 #include "Common/ModelAppServices.h"
+#include "Mvvm/LibraryViewModel.h"
+
+#include "Model/Notifications/NotificationFetcher.h"
 
 #include "Common/NavigationParameters.h"
 #include "Common/StartScreenManager.h"
@@ -115,15 +118,9 @@ QCoro::Task<void> ModelAppServices::BackgroundRefresh()
     Library& library = Library::Instance();
     SubscribeLibraryEvents(library);
     SetHomeButtonLoading(true);
-    std::exception_ptr failure;
-    try {
-        co_await library.BackgroundRefresh();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    // The library view model runs it: it shows the refresh and keeps its failure quiet.
+    co_await Mvvm::LibraryViewModel::Instance()->BackgroundRefresh();
     SetHomeButtonLoading(false);
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> ModelAppServices::PushAllSyncStatuses()
@@ -195,6 +192,36 @@ QVariant ModelAppServices::CreateCurrentlyReadingShelf(const QString& name)
     if (auto shelf = value.value<Model::ShelfPtr>())
         shelf->Books = Library::Instance().GetLastReadBooks();
     return value;
+}
+
+namespace {
+QList<PendingNotification> ToPending(const QList<Model::Notifications::Notification>& notifications)
+{
+    QList<PendingNotification> pending;
+    for (const auto& notification : notifications) {
+        PendingNotification entry;
+        for (const auto& item : notification.Content.value_or(QList<Model::Notifications::NotificationItem>())) {
+            entry.Content.append({item.Title, item.Text, item.ImageUri.toString(QUrl::FullyEncoded),
+                                  item.TargetLink.toString(QUrl::FullyEncoded)});
+        }
+        Model::Notifications::Notification record = notification;
+        entry.MarkDisplayed = [record]() mutable { record.SetDisplayed(true); };
+        pending.append(entry);
+    }
+    return pending;
+}
+} // namespace
+
+QCoro::Task<QList<PendingNotification>> ModelAppServices::GetReleaseNotes()
+{
+    const auto notes = co_await Model::Notifications::NotificationFetcher::GetReleaseNotes();
+    co_return ToPending(notes);
+}
+
+QCoro::Task<QList<PendingNotification>> ModelAppServices::GetTextNotifications()
+{
+    const auto notifications = co_await Model::Notifications::NotificationFetcher::GetTextNotifications();
+    co_return ToPending(notifications);
 }
 
 } // namespace Quillbeck::Vellix::App::Common

@@ -2,26 +2,42 @@ pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Vellix
 
 // One entry of the navigation pane: an icon, and its label while the pane is open.
 ItemDelegate {
     id: entry
-    property string glyph
+    property string iconPath
+    property color iconColor: Theme.foreground
     property string label
+    // The downloads entry draws the animated downloads icon instead, dropping while active.
+    property bool downloadsIcon: false
+    property bool downloadsActive: false
     signal activated()
 
     Layout.fillWidth: true
     Layout.preferredHeight: 48
     highlighted: checked
     onClicked: entry.activated()
+    Accessible.name: entry.label
+    ToolTip.visible: hovered && entry.width < 100 && entry.label.length > 0
+    ToolTip.text: entry.label
 
     contentItem: RowLayout {
         spacing: 16
-        Label {
-            Layout.preferredWidth: 16
-            horizontalAlignment: Text.AlignHCenter
-            font.pixelSize: 18
-            text: entry.glyph
+        VectorIcon {
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 20
+            visible: !entry.downloadsIcon
+            path: entry.iconPath
+            color: entry.iconColor
+        }
+        DownloadsIcon {
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 20
+            visible: entry.downloadsIcon
+            active: entry.downloadsActive
+            color: entry.iconColor
         }
         Label {
             Layout.fillWidth: true

@@ -18,6 +18,8 @@
 #include "Model/Storage/Sync/BookSyncManager.h"
 #include "Platform/FutureAccessListManager.h"
 #include "common/TestSupport.h"
+#include "Common/QmlEngineSetup.h"
+#include "Mvvm/LibraryViewModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +59,7 @@ QString ComicsFolder()
 // library object and a fresh settings record.
 void EmptyDataFolder()
 {
+    Mvvm::LibraryViewModel::ResetInstance();
     Library::ResetInstance();
     QDir(StorageManager::LocalFolderPath()).removeRecursively();
     QDir().mkpath(StorageManager::LocalFolderPath());
@@ -108,6 +111,7 @@ PreparedLibrary PrepareLibrary(const std::function<void(Model::Settings&, const 
     VellixTest::Await(settings.Save());
 
     // The application loads all of it again, as a new process would.
+    Mvvm::LibraryViewModel::ResetInstance();
     Library::ResetInstance();
     Model::Settings::Instance().SetFields(Model::Settings{});
     return prepared;
@@ -122,6 +126,7 @@ public:
         services = std::make_shared<Common::ModelAppServices>();
         app = std::make_unique<App::App>(services);
         engine = std::make_unique<QQmlApplicationEngine>();
+        Common::QmlEngineSetup::Prepare(*engine);
         engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vellix/Main.qml")));
         if (!engine->rootObjects().isEmpty())
             window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
@@ -140,6 +145,7 @@ public:
         services.reset();
         Common::WindowManager::SetWindow(nullptr);
         watch.Reset();
+        Mvvm::LibraryViewModel::ResetInstance();
         Library::ResetInstance();
     }
 
@@ -442,7 +448,12 @@ TEST(ModelStartup, AnOlderLibraryShowsTheMigrationOnTheSplash)
     const QString loading = Common::Strings::Get("Library_OptimizingLibrary");
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.first(), loading);
-    EXPECT_TRUE(texts.contains(loading + QStringLiteral(" [25%]"))) << texts.join(QLatin1Char('|')).toStdString();
+    // A step between the first and the last (the share of each depends on how many files the
+    // local folder holds).
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& t) {
+        return t.startsWith(loading + QStringLiteral(" [")) && t != loading + QStringLiteral(" [100%]");
+    })) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.last(), loading + QStringLiteral(" [100%]"));
     EXPECT_TRUE(Model::Settings::Instance().SQLiteInitialized);
     // The handler went with the 100 % event.
     EXPECT_FALSE(StorageManager::DataMigrationProcessing().HasHandlers());

@@ -230,6 +230,26 @@ TEST_F(BookSyncManagerTest, AFileThatDoesNotOpenIsNeverReplaced)
     Await(Manager().PushBeforeQuit(2000));
 }
 
+TEST_F(BookSyncManagerTest, APullAppliesOnlyToBooksStillInTheLibrary)
+{
+    BookPtr first = AddBook(*Me, QStringLiteral("First.cbz"), 1000);
+    BookPtr second = AddBook(*Me, QStringLiteral("Second.cbz"), 2000);
+    // A refresh drops the second book while the pull measures the first.
+    Device* me = Me;
+    auto sizes = [me, second](BookPtr book) -> QCoro::Task<int32_t> {
+        if (book->FileName == QStringLiteral("First.cbz"))
+            std::erase(me->Books, second);
+        co_return *book->SyncSize;
+    };
+    auto manager = std::make_shared<BookSyncManager>(*Me->Roaming, [me] { return me->Books; }, sizes);
+    const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(60);
+    WriteRoaming(Record(later, "30/100", "First.cbz", 1000) + Record(later, "40/100", "Second.cbz", 2000));
+    Await(manager->SynchronizeLocal(true));
+    EXPECT_EQ(first->CurrentPage, 30);
+    EXPECT_EQ(second->CurrentPage, 0);
+    EXPECT_FALSE(second->LocalSaveDate);
+}
+
 TEST_F(BookSyncManagerTest, AMissingFileIsCreatedEmptyByAPull)
 {
     ASSERT_FALSE(QFile::exists(RoamingFile()));
