@@ -9,6 +9,7 @@
 #include "Common/DialogService.h"
 #include "Common/NavigationParameters.h"
 #include "Common/WindowManager.h"
+#include "Mvvm/LibraryItemViewModel.h"
 #include "Platform/DesktopEntry.h"
 #include "Platform/DesktopTileService.h"
 
@@ -108,6 +109,32 @@ TEST_F(PinTest, TheGuardedFormsShowAFailureInsteadOfThrowing)
         EXPECT_FALSE(answer.has_value());
     }
     EXPECT_TRUE(tiles->Tiles.isEmpty());
+}
+
+TEST_F(PinTest, TheTileOfALibraryItemPinsAndUnpinsItsBookOrShelf)
+{
+    const auto book = AddBook(QStringLiteral("Item"), 0, 4);
+    auto shelf = std::make_shared<Model::Shelf>();
+    shelf->Name = QStringLiteral("Shelf");
+    std::unique_ptr<App::Mvvm::LibraryItemViewModel> bookItem(
+        App::Mvvm::LibraryItemViewModel::CreateFromBook(book, nullptr, &Model::Library::Instance()));
+    std::unique_ptr<App::Mvvm::LibraryItemViewModel> shelfItem(
+        App::Mvvm::LibraryItemViewModel::CreateFromShelf(shelf, nullptr, &Model::Library::Instance()));
+    EXPECT_FALSE(bookItem->IsPinned());
+    EXPECT_TRUE(VellixTest::Await(bookItem->PinOrUnpin()));
+    EXPECT_TRUE(bookItem->IsPinned());
+    EXPECT_TRUE(VellixTest::Await(shelfItem->PinOrUnpin()));
+    EXPECT_TRUE(shelfItem->IsPinned());
+    EXPECT_TRUE(tiles->Tiles.value(StartScreenManager::GetShelfTileId(*shelf)).Arguments.startsWith(QStringLiteral("shelf-")));
+    EXPECT_TRUE(VellixTest::Await(bookItem->PinOrUnpin()));
+    EXPECT_FALSE(bookItem->IsPinned());
+
+    // A failing request is shown, and the command ends with false.
+    tiles->FailRequests = true;
+    auto attempt = shelfItem->PinOrUnpin();
+    ASSERT_TRUE(VellixTest::SpinUntil([] { return DialogService::Instance()->IsOpen(); }));
+    DialogService::Instance()->Dismiss();
+    EXPECT_FALSE(VellixTest::Await(std::move(attempt)));
 }
 
 // What the shell needs for a launch: the book and shelf the launcher names.
