@@ -528,7 +528,7 @@ void AppCode::Current_VisibilityChanged(bool visible)
 QCoro::Task<void> AppCode::OnWindowHidden()
 {
     try {
-        ThreadHelper::FireAndForget(_services->UpdateAppTile(), "live tile update");
+        UpdateAppTile();
         Controls::IReadPage* page = GetCurrentReadPage();
         if (!page)
             co_return;
@@ -539,6 +539,28 @@ QCoro::Task<void> AppCode::OnWindowHidden()
             page->SetPreloadingStatus(false);
     } catch (const std::exception& error) {
         qCWarning(lcApp) << "Hiding failed:" << error.what();
+    } catch (...) {
+    }
+}
+
+void AppCode::UpdateAppTile()
+{
+    try {
+        const Common::SavedContext saved = _services->GetSavedContext();
+        switch (saved.Context) {
+        case Common::SavedContextKind::Library:
+        case Common::SavedContextKind::Shelf:
+            ThreadHelper::FireAndForget(_services->UpdateAppTile(_services->GetLastReadBooks()), "live tile update");
+            break;
+        case Common::SavedContextKind::Read: {
+            const QVariant book = _services->FindBook(saved.BookId);
+            if (book.isValid())
+                ThreadHelper::FireAndForget(_services->UpdateAppTile(book), "live tile update");
+            break;
+        }
+        }
+    } catch (const std::exception& error) {
+        qCWarning(lcApp) << "The live tile was not updated:" << error.what();
     } catch (...) {
     }
 }

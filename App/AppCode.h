@@ -59,6 +59,9 @@ public:
     void Current_VisibilityChanged(bool visible);
     // What hiding the window does: the live tile, and the reading page keeps its position.
     QCoro::Task<void> OnWindowHidden();
+    // Starts the live tile of the saved context: the books being read, or the book being
+    // read. Never fails.
+    void UpdateAppTile();
     Controls::IReadPage* GetCurrentReadPage() const;
     void RefreshLibrary();
 

@@ -66,7 +66,9 @@ SavedContext AppServices::GetSavedContext()
 QCoro::Task<void> AppServices::BackgroundRefresh() { co_return; }
 QCoro::Task<void> AppServices::PushAllSyncStatuses() { co_return; }
 QCoro::Task<void> AppServices::SynchronizeLocal(bool) { co_return; }
-QCoro::Task<void> AppServices::UpdateAppTile() { co_return; }
+QVariantList AppServices::GetLastReadBooks() { return {}; }
+QCoro::Task<void> AppServices::UpdateAppTile(QVariantList) { co_return; }
+QCoro::Task<void> AppServices::UpdateAppTile(QVariant) { co_return; }
 
 QVariant AppServices::FindBook(const QUuid&) { return {}; }
 QVariant AppServices::FindShelf(const QUuid&) { return {}; }

@@ -85,7 +85,11 @@ public:
     virtual QCoro::Task<void> BackgroundRefresh();
     virtual QCoro::Task<void> PushAllSyncStatuses();
     virtual QCoro::Task<void> SynchronizeLocal(bool forceResyncAll);
-    virtual QCoro::Task<void> UpdateAppTile();
+    // The live tile: for the books being read (Model::BookPtr each, newest first) and for
+    // the book being read.
+    virtual QVariantList GetLastReadBooks();
+    virtual QCoro::Task<void> UpdateAppTile(QVariantList books);
+    virtual QCoro::Task<void> UpdateAppTile(QVariant book);
 
     // Look-ups for the first navigation; an invalid QVariant when nothing has that id.
     virtual QVariant FindBook(const QUuid& id);

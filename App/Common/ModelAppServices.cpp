@@ -4,6 +4,7 @@
 #include "Model/Notifications/NotificationFetcher.h"
 
 #include "Common/NavigationParameters.h"
+#include "Common/StartScreenManager.h"
 #include "Controls/MainPage.h"
 #include "Model/Library.h"
 #include "Model/Settings.h"
@@ -139,6 +140,28 @@ QCoro::Task<void> ModelAppServices::PushAllSyncStatuses()
 QCoro::Task<void> ModelAppServices::SynchronizeLocal(bool forceResyncAll)
 {
     co_await BookSyncManager::Instance().SynchronizeLocal(forceResyncAll);
+}
+
+QVariantList ModelAppServices::GetLastReadBooks()
+{
+    QVariantList books;
+    for (const Model::BookPtr& book : Library::Instance().GetLastReadBooks())
+        books << QVariant::fromValue(book);
+    return books;
+}
+
+QCoro::Task<void> ModelAppServices::UpdateAppTile(QVariantList books)
+{
+    std::vector<Model::BookPtr> list;
+    for (const QVariant& book : books)
+        if (Model::BookPtr value = BookParameter(book))
+            list.push_back(std::move(value));
+    co_await StartScreenManager::UpdateAppTile(std::move(list));
+}
+
+QCoro::Task<void> ModelAppServices::UpdateAppTile(QVariant book)
+{
+    co_await StartScreenManager::UpdateAppTile(BookParameter(book));
 }
 
 QVariant ModelAppServices::FindBook(const QUuid& id)

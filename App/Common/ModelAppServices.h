@@ -39,6 +39,10 @@ public:
     QCoro::Task<void> PushAllSyncStatuses() override;
     QCoro::Task<void> SynchronizeLocal(bool forceResyncAll) override;
 
+    QVariantList GetLastReadBooks() override;
+    QCoro::Task<void> UpdateAppTile(QVariantList books) override;
+    QCoro::Task<void> UpdateAppTile(QVariant book) override;
+
     QVariant FindBook(const QUuid& id) override;
     QVariant FindShelf(const QUuid& id) override;
     bool IsLibraryEmpty() override;

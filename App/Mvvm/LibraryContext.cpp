@@ -2,6 +2,7 @@
 
 #include "Common/DialogService.h"
 #include "Common/KidsCornerHelper.h"
+#include "Common/StartScreenManager.h"
 #include "Controls/MainPage.h"
 #include "Controls/OnScreenNotifier.h"
 #include "Framework/Utils/ThreadHelper.h"
@@ -44,9 +45,7 @@ QString LibraryContext::KidsCornerLabel() const
 
 bool LibraryContext::SecondaryTileExists(const QString& tileId) const
 {
-    // A secondary tile is a launcher in the user's applications folder.
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
-    return !folder.isEmpty() && QFileInfo::exists(QDir(folder).filePath(QStringLiteral("vellix-%1.desktop").arg(tileId)));
+    return Common::StartScreenManager::TileService().SecondaryTileExists(tileId);
 }
 
 QCoro::Task<void> LibraryContext::ShowGenericError(QString message)

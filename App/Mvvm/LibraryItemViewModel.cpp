@@ -1,5 +1,6 @@
 #include "Mvvm/LibraryItemViewModel.h"
 
+#include "Common/StartScreenManager.h"
 #include "Common/Strings.h"
 #include "Common/ThumbnailSource.h"
 #include "Model/Helpers/ColorsManager.h"
@@ -531,6 +532,28 @@ void LibraryItemViewModel::OnDispose()
     _shelf.reset();
     if (!_shelfLookImg.isEmpty())
         SetShelfLookImage(QUrl());
+}
+
+bool LibraryItemViewModel::IsPinned() const
+{
+    if (_book)
+        return Common::StartScreenManager::IsBookPinned(*_book);
+    if (_shelf)
+        return Common::StartScreenManager::IsShelfPinned(*_shelf);
+    return false;
+}
+
+QCoro::Task<bool> LibraryItemViewModel::PinOrUnpin(QRectF placement)
+{
+    // The tile keeps its record alive while the request is open.
+    const Model::BookPtr book = _book;
+    const Model::ShelfPtr shelf = _shelf;
+    std::optional<bool> answer;
+    if (book)
+        answer = co_await Common::StartScreenManager::TryPinOrUnpinBook(book, placement);
+    else if (shelf)
+        answer = co_await Common::StartScreenManager::TryPinOrUnpinShelf(shelf, placement);
+    co_return answer.value_or(false);
 }
 
 } // namespace Quillbeck::Vellix::App::Mvvm

@@ -3,9 +3,12 @@
 #include "Model/Helpers/ImageHelper.h"
 #include "Mvvm/DownloadableBookViewModel.h"
 
+#include <QRectF>
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <qcoro/qcorotask.h>
+
 #include <optional>
 
 namespace Quillbeck::Vellix::App::Mvvm {
@@ -72,6 +75,12 @@ public:
     QString Kind() const { return _itemType == ItemType::Shelf ? QStringLiteral("Shelf") : QStringLiteral("Book"); }
     std::optional<QUuid> Id() const;
     QString IdText() const;
+
+    // Whether the item has a start-screen tile. The pin command pins it, or unpins it when
+    // it has one; a failure is logged and shown in the generic error dialog, and the task
+    // then completes with false, as it does when the request is declined.
+    bool IsPinned() const;
+    QCoro::Task<bool> PinOrUnpin(QRectF placement = {});
 
     QString Title() const { return _title; }
     // Titles carry no notification of their own; a refresh that renames a tile raises one.

@@ -36,8 +36,10 @@ QCoro::Task<void> SettingsServices::DisableSync()
 
 QCoro::Task<void> SettingsServices::UpdateAppTile()
 {
-    if (AppCode* code = AppCode::Current(); code && code->Services())
-        co_await code->Services()->UpdateAppTile();
+    // The tile of the saved context, rebuilt in the new style.
+    if (AppCode* code = AppCode::Current())
+        code->UpdateAppTile();
+    co_return;
 }
 
 bool SettingsServices::LiveTilesAllowed()

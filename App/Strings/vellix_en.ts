@@ -743,5 +743,21 @@
         <source>Yes</source>
         <translation>Yes</translation>
     </message>
+    <message id="LibraryItem_ShelfContainsXComics">
+        <source>LibraryItem_ShelfContainsXComics</source>
+        <translation>Books: {0}</translation>
+    </message>
+    <message id="LiveTile_CurrentPage">
+        <source>LiveTile_CurrentPage</source>
+        <translation>Page {0}</translation>
+    </message>
+    <message id="LiveTile_Reading">
+        <source>LiveTile_Reading</source>
+        <translation>Reading</translation>
+    </message>
+    <message id="LiveTile_RemainingPages">
+        <source>LiveTile_RemainingPages</source>
+        <translation>{0} pages left</translation>
+    </message>
 </context>
 </TS>

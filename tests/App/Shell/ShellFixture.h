@@ -159,7 +159,12 @@ public:
         pullsOfEveryRecord += forceResyncAll ? 1 : 0;
         co_return;
     }
-    QCoro::Task<void> UpdateAppTile() override
+    QCoro::Task<void> UpdateAppTile(QVariantList) override
+    {
+        ++tiles;
+        co_return;
+    }
+    QCoro::Task<void> UpdateAppTile(QVariant) override
     {
         ++tiles;
         co_return;
