@@ -82,13 +82,19 @@ public:
 
     void Clear() { _handlers.store(nullptr); }
 
+    // Expires with the event, so a subscription that outlives its sender lets it be.
+    std::weak_ptr<const void> Lifetime() const { return _lifetime; }
+
 private:
     using List = std::vector<std::pair<Token, Handler>>;
     std::atomic<std::shared_ptr<const List>> _handlers;
     std::atomic<Token> _nextToken{0};
+    std::shared_ptr<const void> _lifetime = std::make_shared<int>(0);
 };
 
 // Removes its handler when it goes out of scope; for subscribers that die before the sender.
+// A sender that dies first (a model object reset while a job still holds its subscriber) is
+// left alone.
 class EventSubscription
 {
 public:
@@ -97,7 +103,10 @@ public:
     EventSubscription(Event<Args...>& event, typename Event<Args...>::Handler handler)
     {
         auto token = event.Add(std::move(handler));
-        _remove = [&event, token] { event.Remove(token); };
+        _remove = [&event, token, alive = event.Lifetime()] {
+            if (!alive.expired())
+                event.Remove(token);
+        };
     }
     EventSubscription(EventSubscription&& other) noexcept : _remove(std::exchange(other._remove, {})) {}
     EventSubscription& operator=(EventSubscription&& other) noexcept

@@ -349,6 +349,18 @@ TEST(ThreadHelper, WorkStartedInALowPriorityScopeRunsNicedOnItsOwnPool)
     EXPECT_EQ(ThreadHelper::LowPriorityPool()->maxThreadCount(), QThreadPool::globalInstance()->maxThreadCount());
 }
 
+TEST(Event, ASubscriptionMayOutliveItsEvent)
+{
+    EventSubscription subscription;
+    {
+        auto ev = std::make_unique<Event<int>>();
+        subscription = EventSubscription(*ev, [](int) {});
+        EXPECT_TRUE(ev->HasHandlers());
+    }
+    subscription.Reset();
+    SUCCEED();
+}
+
 // One failing subscriber must not decide what the sender or the other subscribers see.
 TEST(Event, AThrowingHandlerIsLoggedAndTheOthersStillRun)
 {
