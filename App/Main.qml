@@ -48,4 +48,8 @@ ApplicationWindow {
     DialogHost {
         anchors.fill: parent
     }
+
+    PickerHost {
+        anchors.fill: parent
+    }
 }

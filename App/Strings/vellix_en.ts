@@ -71,13 +71,121 @@
         <source>Launch_CantOpenFileTitle</source>
         <translation>Can't open the file</translation>
     </message>
+    <message id="Library_CantAddFolderDesc">
+        <source>Library_CantAddFolderDesc</source>
+        <translation>The folder could not be added to the library. Check that it exists and that you may read it.</translation>
+    </message>
+    <message id="Library_CantAddFolderTitle">
+        <source>Library_CantAddFolderTitle</source>
+        <translation>Can't add the folder</translation>
+    </message>
+    <message id="Library_CantOpenFileDesc">
+        <source>Library_CantOpenFileDesc</source>
+        <translation>This file could not be opened as a book.</translation>
+    </message>
+    <message id="Library_CantOpenFileTitle">
+        <source>Library_CantOpenFileTitle</source>
+        <translation>Can't open the file</translation>
+    </message>
+    <message id="Library_ConfirmRemoveFolder">
+        <source>Library_ConfirmRemoveFolder</source>
+        <translation>Its books leave the library. The files themselves stay on the disk.</translation>
+    </message>
+    <message id="Library_ConfirmRemoveFolderNo">
+        <source>Library_ConfirmRemoveFolderNo</source>
+        <translation>Keep</translation>
+    </message>
+    <message id="Library_ConfirmRemoveFolderTitle">
+        <source>Library_ConfirmRemoveFolderTitle</source>
+        <translation>Remove this folder?</translation>
+    </message>
+    <message id="Library_ConfirmRemoveFolderYes">
+        <source>Library_ConfirmRemoveFolderYes</source>
+        <translation>Remove</translation>
+    </message>
+    <message id="Library_FolderAlreadyExistsDesc">
+        <source>Library_FolderAlreadyExistsDesc</source>
+        <translation>This folder, or a folder that holds it, is already part of your library.</translation>
+    </message>
+    <message id="Library_FolderAlreadyExistsTitle">
+        <source>Library_FolderAlreadyExistsTitle</source>
+        <translation>Folder already in the library</translation>
+    </message>
     <message id="Library_OptimizingLibrary">
         <source>Library_OptimizingLibrary</source>
         <translation>Optimizing your library...</translation>
     </message>
+    <message id="Library_UnableToAddFolder">
+        <source>Library_UnableToAddFolder</source>
+        <translation>Can't use this location</translation>
+    </message>
+    <message id="Library_UnableToAddFolderDesc">
+        <source>Library_UnableToAddFolderDesc</source>
+        <translation>This location has no folder path that Vellix can read, {0}. Choose a folder on this computer or on a mounted drive.</translation>
+    </message>
     <message id="Library_UnableToOpenBookOk">
         <source>Library_UnableToOpenBookOk</source>
         <translation>OK</translation>
+    </message>
+    <message id="ManageContent_AddDropboxFolder">
+        <source>ManageContent_AddDropboxFolder</source>
+        <translation>Dropbox</translation>
+    </message>
+    <message id="ManageContent_AddGoogleDriveFolder">
+        <source>ManageContent_AddGoogleDriveFolder</source>
+        <translation>Google Drive</translation>
+    </message>
+    <message id="ManageContent_AddLocalFolder">
+        <source>ManageContent_AddLocalFolder</source>
+        <translation>Add a folder on this computer</translation>
+    </message>
+    <message id="ManageContent_AddOneDriveFolder">
+        <source>ManageContent_AddOneDriveFolder</source>
+        <translation>OneDrive</translation>
+    </message>
+    <message id="ManageContent_BookFilesFilter">
+        <source>ManageContent_BookFilesFilter</source>
+        <translation>Books</translation>
+    </message>
+    <message id="ManageContent_CantFindFolder/Text">
+        <source>ManageContent_CantFindFolder/Text</source>
+        <translation>Folder not found</translation>
+    </message>
+    <message id="ManageContent_CloudNotAvailableDesc">
+        <source>ManageContent_CloudNotAvailableDesc</source>
+        <translation>Cloud drives are not available yet in this version. Add a folder on this computer instead.</translation>
+    </message>
+    <message id="ManageContent_CloudNotAvailableTitle">
+        <source>ManageContent_CloudNotAvailableTitle</source>
+        <translation>Not available yet</translation>
+    </message>
+    <message id="ManageContent_ComicBooksCount">
+        <source>ManageContent_ComicBooksCount</source>
+        <translation>{0} books</translation>
+    </message>
+    <message id="ManageContent_Desc">
+        <source>ManageContent_Desc</source>
+        <translation>Vellix puts the books of these folders on shelves. Books stay where they are; removing a folder only takes it out of the library.</translation>
+    </message>
+    <message id="ManageContent_GoogleDriveDirectory">
+        <source>ManageContent_GoogleDriveDirectory</source>
+        <translation>Google Drive</translation>
+    </message>
+    <message id="ManageContent_NoFolders">
+        <source>ManageContent_NoFolders</source>
+        <translation>No folder yet. Add one to fill your library.</translation>
+    </message>
+    <message id="ManageContent_OneDriveDirectory">
+        <source>ManageContent_OneDriveDirectory</source>
+        <translation>OneDrive</translation>
+    </message>
+    <message id="ManageContent_PickFileTitle">
+        <source>ManageContent_PickFileTitle</source>
+        <translation>Open a book</translation>
+    </message>
+    <message id="ManageContent_PickFolderTitle">
+        <source>ManageContent_PickFolderTitle</source>
+        <translation>Choose a folder of books</translation>
     </message>
     <message id="ManageContent_RemoteFolderFailedConnectionDesc">
         <source>ManageContent_RemoteFolderFailedConnectionDesc</source>
@@ -86,6 +194,18 @@
     <message id="ManageContent_RemoteFolderFailedConnectionTitle">
         <source>ManageContent_RemoteFolderFailedConnectionTitle</source>
         <translation>Connection failed</translation>
+    </message>
+    <message id="ManageContent_RemoveFolder">
+        <source>ManageContent_RemoveFolder</source>
+        <translation>Remove from the library</translation>
+    </message>
+    <message id="ManageContent_Title">
+        <source>ManageContent_Title</source>
+        <translation>Library folders</translation>
+    </message>
+    <message id="ManageContent_Working">
+        <source>ManageContent_Working</source>
+        <translation>Updating the library…</translation>
     </message>
     <message id="No">
         <source>No</source>

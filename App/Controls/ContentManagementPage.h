@@ -1,0 +1,34 @@
+#pragma once
+#include "Controls/BasePage.h"
+#include "Mvvm/ManageContentViewModel.h"
+
+#include <QPointer>
+#include <QtQml/qqmlregistration.h>
+
+namespace Quillbeck::Vellix::App::Controls {
+
+// The content-management page ("ManageContent"): the library folders, the buttons that add
+// one, and the removal of a folder. Its view is ContentManagementPage.qml; what the buttons
+// do is decided by its view model.
+class ContentManagementPage : public BasePage
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::ManageContentViewModel* ViewModel READ ViewModel NOTIFY ViewModelChanged)
+public:
+    explicit ContentManagementPage(QQuickItem* parent = nullptr);
+    ~ContentManagementPage() override;
+
+    Mvvm::ManageContentViewModel* ViewModel() const { return _viewModel; }
+
+    void OnNavigatedTo(const NavigationEventArgs& e) override;
+    void OnNavigatedFrom(const NavigationEventArgs& e) override;
+
+Q_SIGNALS:
+    void ViewModelChanged();
+
+private:
+    QPointer<Mvvm::ManageContentViewModel> _viewModel;
+};
+
+} // namespace Quillbeck::Vellix::App::Controls
