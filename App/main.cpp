@@ -9,6 +9,7 @@
 #include "Common/Strings.h"
 #include "Framework/Utils/ThreadHelper.h"
 #include "Model/Parsers/ArchiveReader.h"
+#include "Common/QmlEngineSetup.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -51,6 +52,7 @@ QCoro::Task<void> Start(Shell& shell, Common::SingleInstance& instance, QStringL
     }
     shell.application = std::make_unique<App>(CreateServices());
     shell.engine = std::make_unique<QQmlApplicationEngine>();
+    Common::QmlEngineSetup::Prepare(*shell.engine);
     shell.engine->addImageProvider(QString::fromLatin1(Common::PageImageProvider::ProviderId),
                                    new Common::PageImageProvider());
     shell.engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vellix/Main.qml")));

@@ -27,6 +27,10 @@
         <source>Error_GenericErrorTitle</source>
         <translation>Something went wrong</translation>
     </message>
+    <message id="Hamburger_Back">
+        <source>Hamburger_Back</source>
+        <translation>Back</translation>
+    </message>
     <message id="Hamburger_BackToWindow">
         <source>Hamburger_BackToWindow</source>
         <translation>Back to window</translation>
@@ -54,6 +58,10 @@
     <message id="Hamburger_Manage">
         <source>Hamburger_Manage</source>
         <translation>Manage folders</translation>
+    </message>
+    <message id="Hamburger_Menu">
+        <source>Hamburger_Menu</source>
+        <translation>Menu</translation>
     </message>
     <message id="Hamburger_Search">
         <source>Hamburger_Search</source>

@@ -18,6 +18,7 @@
 #include "Model/Storage/Sync/BookSyncManager.h"
 #include "Platform/FutureAccessListManager.h"
 #include "common/TestSupport.h"
+#include "Common/QmlEngineSetup.h"
 
 #include <QDir>
 #include <QFile>
@@ -117,6 +118,7 @@ public:
         services = std::make_shared<Common::ModelAppServices>();
         app = std::make_unique<App::App>(services);
         engine = std::make_unique<QQmlApplicationEngine>();
+        Common::QmlEngineSetup::Prepare(*engine);
         engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vellix/Main.qml")));
         if (!engine->rootObjects().isEmpty())
             window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
