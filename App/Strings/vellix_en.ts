@@ -7,6 +7,26 @@
         <source>AppName</source>
         <translation>Vellix</translation>
     </message>
+    <message id="Appbar_AvailableOffline/Label">
+        <source>Appbar_AvailableOffline/Label</source>
+        <translation>Keep on this device</translation>
+    </message>
+    <message id="Appbar_MarkRead/Label">
+        <source>Appbar_MarkRead/Label</source>
+        <translation>Mark as read</translation>
+    </message>
+    <message id="Appbar_MarkUnread/Label">
+        <source>Appbar_MarkUnread/Label</source>
+        <translation>Mark as unread</translation>
+    </message>
+    <message id="Appbar_More">
+        <source>Appbar_More</source>
+        <translation>More</translation>
+    </message>
+    <message id="Appbar_OnlineOnly/Label">
+        <source>Appbar_OnlineOnly/Label</source>
+        <translation>Online only</translation>
+    </message>
     <message id="Download_DownloadInProgress">
         <source>Download_DownloadInProgress</source>
         <translation>Download in progress</translation>
@@ -79,6 +99,14 @@
         <source>Launch_CantOpenFileTitle</source>
         <translation>Can't open the file</translation>
     </message>
+    <message id="Library_AllViewName">
+        <source>Library_AllViewName</source>
+        <translation>All books</translation>
+    </message>
+    <message id="Library_AvailableOfflineViewName">
+        <source>Library_AvailableOfflineViewName</source>
+        <translation>On this device</translation>
+    </message>
     <message id="Library_CantAddFolderDesc">
         <source>Library_CantAddFolderDesc</source>
         <translation>The folder could not be added to the library. Check that it exists and that you may read it.</translation>
@@ -111,6 +139,14 @@
         <source>Library_ConfirmRemoveFolderYes</source>
         <translation>Remove</translation>
     </message>
+    <message id="Library_CurrentlyReadingViewName">
+        <source>Library_CurrentlyReadingViewName</source>
+        <translation>In progress</translation>
+    </message>
+    <message id="Library_FavoritesViewName">
+        <source>Library_FavoritesViewName</source>
+        <translation>Favourites</translation>
+    </message>
     <message id="Library_FolderAlreadyExistsDesc">
         <source>Library_FolderAlreadyExistsDesc</source>
         <translation>This folder, or a folder that holds it, is already part of your library.</translation>
@@ -123,6 +159,18 @@
         <source>Library_OptimizingLibrary</source>
         <translation>Optimizing your library...</translation>
     </message>
+    <message id="Library_RecentlyAddedViewName">
+        <source>Library_RecentlyAddedViewName</source>
+        <translation>Recently added</translation>
+    </message>
+    <message id="Library_RecentlyReadViewName">
+        <source>Library_RecentlyReadViewName</source>
+        <translation>Recently read</translation>
+    </message>
+    <message id="Library_RefreshLabel/Text">
+        <source>Library_RefreshLabel/Text</source>
+        <translation>Updating your books…</translation>
+    </message>
     <message id="Library_UnableToAddFolder">
         <source>Library_UnableToAddFolder</source>
         <translation>Can't use this location</translation>
@@ -131,9 +179,21 @@
         <source>Library_UnableToAddFolderDesc</source>
         <translation>This location has no folder path that Vellix can read, {0}. Choose a folder on this computer or on a mounted drive.</translation>
     </message>
+    <message id="Library_UnableToOpenBookDesc">
+        <source>Library_UnableToOpenBookDesc</source>
+        <translation>The book could not be opened. It may have been moved, or its file may be damaged.</translation>
+    </message>
     <message id="Library_UnableToOpenBookOk">
         <source>Library_UnableToOpenBookOk</source>
         <translation>OK</translation>
+    </message>
+    <message id="Library_UnableToOpenBookTitle">
+        <source>Library_UnableToOpenBookTitle</source>
+        <translation>Can't open the book</translation>
+    </message>
+    <message id="Library_UnreadViewName">
+        <source>Library_UnreadViewName</source>
+        <translation>Unread</translation>
     </message>
     <message id="ManageContent_AddDropboxFolder">
         <source>ManageContent_AddDropboxFolder</source>
@@ -226,6 +286,138 @@
     <message id="Notification_OpenUrlTitle">
         <source>Notification_OpenUrlTitle</source>
         <translation>Open a web page</translation>
+    </message>
+    <message id="Read_HideDeleteFailed">
+        <source>Read_HideDeleteFailed</source>
+        <translation>Some items could not be removed.</translation>
+    </message>
+    <message id="Read_HideDesc">
+        <source>Read_HideDesc</source>
+        <translation>Hide the selected items in Vellix, or remove them from this device? Removing deletes their files.</translation>
+    </message>
+    <message id="Read_HideInVellixBtn">
+        <source>Read_HideInVellixBtn</source>
+        <translation>Hide in Vellix</translation>
+    </message>
+    <message id="Read_HideTitle">
+        <source>Read_HideTitle</source>
+        <translation>Hide or remove</translation>
+    </message>
+    <message id="Read_MangaModeCancel">
+        <source>Read_MangaModeCancel</source>
+        <translation>Cancel</translation>
+    </message>
+    <message id="Read_PinToStart">
+        <source>Read_PinToStart</source>
+        <translation>Pin to Start</translation>
+    </message>
+    <message id="Read_RemoveFromDeviceBtn">
+        <source>Read_RemoveFromDeviceBtn</source>
+        <translation>Remove from device</translation>
+    </message>
+    <message id="Read_UnpinFromStart">
+        <source>Read_UnpinFromStart</source>
+        <translation>Unpin from Start</translation>
+    </message>
+    <message id="Search_NoResults">
+        <source>Search_NoResults</source>
+        <translation>No book matches this search.</translation>
+    </message>
+    <message id="Search_OpenFolder">
+        <source>Search_OpenFolder</source>
+        <translation>Open its shelf</translation>
+    </message>
+    <message id="Search_Placeholder">
+        <source>Search_Placeholder</source>
+        <translation>Search books by name</translation>
+    </message>
+    <message id="Shelf_AddToFavorites">
+        <source>Shelf_AddToFavorites</source>
+        <translation>Add to favourites</translation>
+    </message>
+    <message id="Shelf_EmptyView">
+        <source>Shelf_EmptyView</source>
+        <translation>No book on this shelf matches the current view.</translation>
+    </message>
+    <message id="Shelf_FavoriteButton">
+        <source>Shelf_FavoriteButton</source>
+        <translation>Favourite</translation>
+    </message>
+    <message id="Shelf_HideButton">
+        <source>Shelf_HideButton</source>
+        <translation>Hide</translation>
+    </message>
+    <message id="Shelf_KidsCornerButton">
+        <source>Shelf_KidsCornerButton</source>
+        <translation>Kids corner</translation>
+    </message>
+    <message id="Shelf_LibraryTitle">
+        <source>Shelf_LibraryTitle</source>
+        <translation>Library</translation>
+    </message>
+    <message id="Shelf_MarkReadButton">
+        <source>Shelf_MarkReadButton</source>
+        <translation>Mark read</translation>
+    </message>
+    <message id="Shelf_MarkunreadButton">
+        <source>Shelf_MarkunreadButton</source>
+        <translation>Mark unread</translation>
+    </message>
+    <message id="Shelf_OfflineButton">
+        <source>Shelf_OfflineButton</source>
+        <translation>Keep on device</translation>
+    </message>
+    <message id="Shelf_OnlineButton">
+        <source>Shelf_OnlineButton</source>
+        <translation>Online only</translation>
+    </message>
+    <message id="Shelf_OpenStandaloneFile">
+        <source>Shelf_OpenStandaloneFile</source>
+        <translation>Open a file</translation>
+    </message>
+    <message id="Shelf_PartialRefreshLibrary">
+        <source>Shelf_PartialRefreshLibrary</source>
+        <translation>Refresh this shelf</translation>
+    </message>
+    <message id="Shelf_PinButton">
+        <source>Shelf_PinButton</source>
+        <translation>Pin to Start</translation>
+    </message>
+    <message id="Shelf_RefreshLibrary">
+        <source>Shelf_RefreshLibrary</source>
+        <translation>Refresh</translation>
+    </message>
+    <message id="Shelf_RemoveFromFavorites">
+        <source>Shelf_RemoveFromFavorites</source>
+        <translation>Remove from favourites</translation>
+    </message>
+    <message id="Shelf_SelectAllButton">
+        <source>Shelf_SelectAllButton</source>
+        <translation>Select all</translation>
+    </message>
+    <message id="Shelf_SelectNoneButton">
+        <source>Shelf_SelectNoneButton</source>
+        <translation>Select none</translation>
+    </message>
+    <message id="Shelf_SelectionButton">
+        <source>Shelf_SelectionButton</source>
+        <translation>Select</translation>
+    </message>
+    <message id="Shelf_SetAsBackgroundButton">
+        <source>Shelf_SetAsBackgroundButton</source>
+        <translation>Use as background</translation>
+    </message>
+    <message id="Shelf_ShowButton">
+        <source>Shelf_ShowButton</source>
+        <translation>Show</translation>
+    </message>
+    <message id="Shelf_SmartViewButton">
+        <source>Shelf_SmartViewButton</source>
+        <translation>View</translation>
+    </message>
+    <message id="Shelf_UnsetBackgroundButton">
+        <source>Shelf_UnsetBackgroundButton</source>
+        <translation>Default background</translation>
     </message>
     <message id="Yes">
         <source>Yes</source>
