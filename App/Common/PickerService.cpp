@@ -3,6 +3,8 @@
 #include "Common/Strings.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QStandardPaths>
 #include <QJSEngine>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -73,6 +75,18 @@ QCoro::Task<PickedLocation> PickerService::Ask(RequestKind kind, QStringList fil
     if (request->Signal && _current == request)
         co_await qCoro(signal.data(), &PickerRequestSignal::Finished);
     co_return request->Result;
+}
+
+QUrl PickerService::FolderStart() const
+{
+    return QUrl::fromLocalFile(QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
+}
+
+QUrl PickerService::FileStart() const
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return QUrl::fromLocalFile(QFileInfo::exists(documents) ? documents
+                                                            : QStandardPaths::writableLocation(QStandardPaths::HomeLocation));
 }
 
 void PickerService::Complete(const QUrl& url)

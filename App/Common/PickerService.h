@@ -32,6 +32,9 @@ class PickerService : public QObject
     QML_SINGLETON
     Q_PROPERTY(int Kind READ Kind NOTIFY RequestChanged)
     Q_PROPERTY(QStringList NameFilters READ NameFilters NOTIFY RequestChanged)
+    // Where the dialogs open: the home folder, and the documents folder for a file.
+    Q_PROPERTY(QUrl FolderStart READ FolderStart CONSTANT)
+    Q_PROPERTY(QUrl FileStart READ FileStart CONSTANT)
 public:
     enum RequestKind { NoRequest = 0, FolderRequest = 1, FileRequest = 2 };
     Q_ENUM(RequestKind)
@@ -45,6 +48,8 @@ public:
 
     int Kind() const { return _kind; }
     QStringList NameFilters() const { return _nameFilters; }
+    QUrl FolderStart() const;
+    QUrl FileStart() const;
 
     Q_INVOKABLE void Complete(const QUrl& url);
     Q_INVOKABLE void Cancel();

@@ -48,7 +48,7 @@ ContentManagementPage {
             objectName: "RefreshProgress"
             Layout.fillWidth: true
             spacing: Theme.margin
-            visible: root.ViewModel ? root.ViewModel.IsBusy : false
+            visible: root.ViewModel ? root.ViewModel.IsWorking : false
             BusyIndicator {
                 Layout.preferredWidth: Theme.touchTarget
                 Layout.preferredHeight: Theme.touchTarget

@@ -8,22 +8,21 @@ import Vellix
 Item {
     id: host
 
-    Connections {
-        target: PickerService
-        function onRequested(kind: int) {
-            if (kind === PickerService.FolderRequest)
-                folderDialog.open()
-            else if (kind === PickerService.FileRequest) {
-                fileDialog.nameFilters = PickerService.NameFilters
-                fileDialog.open()
-            }
+    function openFor(kind: int) {
+        if (kind === PickerService.FolderRequest) {
+            folderDialog.open()
+        } else if (kind === PickerService.FileRequest) {
+            fileDialog.nameFilters = PickerService.NameFilters
+            fileDialog.open()
         }
     }
+    Component.onCompleted: PickerService.Requested.connect(host.openFor)
 
     FolderDialog {
         id: folderDialog
         objectName: "FolderPicker"
         title: qsTrId("ManageContent_PickFolderTitle")
+        currentFolder: PickerService.FolderStart
         onAccepted: PickerService.Complete(folderDialog.selectedFolder)
         onRejected: PickerService.Cancel()
     }
@@ -33,6 +32,7 @@ Item {
         objectName: "FilePicker"
         title: qsTrId("ManageContent_PickFileTitle")
         fileMode: FileDialog.OpenFile
+        currentFolder: PickerService.FileStart
         onAccepted: PickerService.Complete(fileDialog.selectedFile)
         onRejected: PickerService.Cancel()
     }

@@ -70,6 +70,14 @@ void ManageContentViewModel::OnNavigatedTo(const QVariant& parameter)
     }
 }
 
+void ManageContentViewModel::SetWorking(bool value)
+{
+    if (_working == value)
+        return;
+    _working = value;
+    Q_EMIT IsBusyChanged();
+}
+
 void ManageContentViewModel::SetBusy(bool value)
 {
     if (_busy == value)
@@ -176,6 +184,7 @@ QCoro::Task<void> ManageContentViewModel::TryAddFolder(Model::Storage::BaseFolde
     }
     bool added = false;
     bool alreadyPresent = false;
+    SetWorking(true);
     try {
         co_await LibraryAccess::AddFolder(_libraryViewModel, std::move(folder));
         added = true;
@@ -186,10 +195,11 @@ QCoro::Task<void> ManageContentViewModel::TryAddFolder(Model::Storage::BaseFolde
     }
     // Every failure ends the refresh indicator, not only the "already present" one: a scan
     // that failed half-way would otherwise leave the page spinning.
-    if (!added && self)
-        LibraryAccess::SetIsRefreshing(self->_libraryViewModel, false);
     if (!self)
         co_return;
+    SetWorking(false);
+    if (!added)
+        LibraryAccess::SetIsRefreshing(_libraryViewModel, false);
     co_await ShowAddFolderFailed(added, alreadyPresent, OutcomeDelayMs);
     if (!self)
         co_return;
@@ -241,12 +251,16 @@ QCoro::Task<void> ManageContentViewModel::RemoveFolder(Model::FolderPtr folder)
                                                             Strings::Get("Library_ConfirmRemoveFolderTitle"), commands);
         if (chosen != QLatin1String("0") || !self)
             co_return;
+        SetWorking(true);
         co_await LibraryAccess::RemoveFolder(_libraryViewModel, folder);
     } catch (const std::exception& error) {
         qCWarning(lcManageContent) << "Removing a folder failed:" << error.what();
         failure = QString::fromUtf8(error.what());
     }
-    if (failure.isEmpty() || !self)
+    if (!self)
+        co_return;
+    SetWorking(false);
+    if (failure.isEmpty())
         co_return;
     co_await _dialogs->ShowGenericErrorAsync(failure);
     if (self)

@@ -31,6 +31,8 @@ class ManageContentViewModel : public ViewModelBase
     QML_ELEMENT
     QML_UNCREATABLE("Made by the content-management page")
     Q_PROPERTY(bool IsBusy READ IsBusy NOTIFY IsBusyChanged)
+    // The library is being changed (not only a picker or a question open).
+    Q_PROPERTY(bool IsWorking READ IsWorking NOTIFY IsBusyChanged)
 public:
     ManageContentViewModel(LibraryViewModel* library, Common::DialogService* dialogs, Common::PickerService* pickers,
                            Controls::Frame* frame, QObject* parent = nullptr);
@@ -62,6 +64,7 @@ public:
     static QString UserNameFromDataPath(const QString& path);
 
     bool IsBusy() const { return _busy; }
+    bool IsWorking() const { return _working; }
 
     // The wait before the outcome dialog decides (shortened by tests).
     int OutcomeDelayMs = 300;
@@ -84,6 +87,8 @@ private:
     Common::PickerService* _pickers;
     QPointer<Controls::Frame> _frame;
     bool _busy = false;
+    bool _working = false;
+    void SetWorking(bool value);
 };
 
 } // namespace Quillbeck::Vellix::App::Mvvm
