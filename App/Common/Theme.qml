@@ -33,6 +33,8 @@ QtObject {
     readonly property color progressTrack: "#55ffffff"
     readonly property color progressFill: accent
     readonly property color favorite: "#ffc83d"
+    // A failed download: plain opaque red, as the download marks have always shown it.
+    readonly property color downloadError: "#ff0000"
 
     readonly property int fontSmall: 12
     readonly property int fontNormal: 15

@@ -27,6 +27,14 @@
         <source>Appbar_OnlineOnly/Label</source>
         <translation>Online only</translation>
     </message>
+    <message id="Download_CancelDownloadText">
+        <source>Download_CancelDownloadText</source>
+        <translation>Do you want to cancel this download?</translation>
+    </message>
+    <message id="Download_CancelDownloadTitle">
+        <source>Download_CancelDownloadTitle</source>
+        <translation>Cancel download</translation>
+    </message>
     <message id="Download_DownloadInProgress">
         <source>Download_DownloadInProgress</source>
         <translation>Download in progress</translation>
@@ -91,6 +99,18 @@
         <source>Hamburger_Settings</source>
         <translation>Settings</translation>
     </message>
+    <message id="ItemsList_Appbar_HideInKidsCorner">
+        <source>ItemsList_Appbar_HideInKidsCorner</source>
+        <translation>Hide in [[KIDSCORNER]]</translation>
+    </message>
+    <message id="ItemsList_Appbar_ShowInKidsCorner">
+        <source>ItemsList_Appbar_ShowInKidsCorner</source>
+        <translation>Show in [[KIDSCORNER]]</translation>
+    </message>
+    <message id="ItemsList_Appbar_Updating">
+        <source>ItemsList_Appbar_Updating</source>
+        <translation>Updating…</translation>
+    </message>
     <message id="Launch_CantOpenFileDesc">
         <source>Launch_CantOpenFileDesc</source>
         <translation>This file could not be opened as a book.</translation>
@@ -98,6 +118,22 @@
     <message id="Launch_CantOpenFileTitle">
         <source>Launch_CantOpenFileTitle</source>
         <translation>Can't open the file</translation>
+    </message>
+    <message id="LibraryItem_BookNotRead">
+        <source>LibraryItem_BookNotRead</source>
+        <translation>Not read</translation>
+    </message>
+    <message id="LibraryItem_BookRead">
+        <source>LibraryItem_BookRead</source>
+        <translation>Read</translation>
+    </message>
+    <message id="LibraryItem_ReadingBook">
+        <source>LibraryItem_ReadingBook</source>
+        <translation>Page {0} of {1}</translation>
+    </message>
+    <message id="LibraryItem_ShelfContainsXComics">
+        <source>LibraryItem_ShelfContainsXComics</source>
+        <translation>{0} books</translation>
     </message>
     <message id="Library_AllViewName">
         <source>Library_AllViewName</source>
@@ -155,6 +191,10 @@
         <source>Library_FolderAlreadyExistsTitle</source>
         <translation>Folder already in the library</translation>
     </message>
+    <message id="Library_LibraryViewName">
+        <source>Library_LibraryViewName</source>
+        <translation>Library</translation>
+    </message>
     <message id="Library_OptimizingLibrary">
         <source>Library_OptimizingLibrary</source>
         <translation>Optimizing your library...</translation>
@@ -170,6 +210,26 @@
     <message id="Library_RefreshLabel/Text">
         <source>Library_RefreshLabel/Text</source>
         <translation>Updating your books…</translation>
+    </message>
+    <message id="Library_RefreshSubtitleDiscovery">
+        <source>Library_RefreshSubtitleDiscovery</source>
+        <translation>Looking for books…</translation>
+    </message>
+    <message id="Library_RefreshSubtitleInProgress">
+        <source>Library_RefreshSubtitleInProgress</source>
+        <translation>{0} shelves and {1} books found</translation>
+    </message>
+    <message id="Library_RefreshSubtitleMerge">
+        <source>Library_RefreshSubtitleMerge</source>
+        <translation>Putting the books on their shelves…</translation>
+    </message>
+    <message id="Library_RefreshTitleAdd">
+        <source>Library_RefreshTitleAdd</source>
+        <translation>Updating your library</translation>
+    </message>
+    <message id="Library_RefreshTitleRemove">
+        <source>Library_RefreshTitleRemove</source>
+        <translation>Removing the folder</translation>
     </message>
     <message id="Library_UnableToAddFolder">
         <source>Library_UnableToAddFolder</source>
@@ -230,6 +290,10 @@
     <message id="ManageContent_ComicBooksCount">
         <source>ManageContent_ComicBooksCount</source>
         <translation>{0} books</translation>
+    </message>
+    <message id="ManageContent_ContactingOneDrive">
+        <source>ManageContent_ContactingOneDrive</source>
+        <translation>Contacting the cloud service…</translation>
     </message>
     <message id="ManageContent_Desc">
         <source>ManageContent_Desc</source>

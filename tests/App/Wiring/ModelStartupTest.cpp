@@ -19,6 +19,7 @@
 #include "Platform/FutureAccessListManager.h"
 #include "common/TestSupport.h"
 #include "Common/QmlEngineSetup.h"
+#include "Mvvm/LibraryViewModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +54,7 @@ QString ComicsFolder()
 // library object and a fresh settings record.
 void EmptyDataFolder()
 {
+    Mvvm::LibraryViewModel::ResetInstance();
     Library::ResetInstance();
     QDir(StorageManager::LocalFolderPath()).removeRecursively();
     QDir().mkpath(StorageManager::LocalFolderPath());
@@ -104,6 +106,7 @@ PreparedLibrary PrepareLibrary(const std::function<void(Model::Settings&, const 
     VellixTest::Await(settings.Save());
 
     // The application loads all of it again, as a new process would.
+    Mvvm::LibraryViewModel::ResetInstance();
     Library::ResetInstance();
     Model::Settings::Instance().SetFields(Model::Settings{});
     return prepared;
@@ -137,6 +140,7 @@ public:
         services.reset();
         Common::WindowManager::SetWindow(nullptr);
         watch.Reset();
+        Mvvm::LibraryViewModel::ResetInstance();
         Library::ResetInstance();
     }
 
