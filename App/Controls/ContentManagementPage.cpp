@@ -14,10 +14,14 @@ void ContentManagementPage::OnNavigatedTo(const NavigationEventArgs& e)
 {
     BasePage::OnNavigatedTo(e);
     if (!_viewModel) {
-        _viewModel = new Mvvm::ManageContentViewModel(nullptr, Common::DialogService::Instance(),
+        _library = Mvvm::LibraryViewModel::Instance();
+        _viewModel = new Mvvm::ManageContentViewModel(_library, Common::DialogService::Instance(),
                                                       Common::PickerService::Instance(), GetFrame(), this);
         Q_EMIT ViewModelChanged();
     }
+    // The folder list as the library has it now.
+    _library->ClearItemsList();
+    _library->LoadLibrary(false);
     _viewModel->OnNavigatedTo(e.Parameter);
 }
 

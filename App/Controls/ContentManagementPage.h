@@ -1,5 +1,6 @@
 #pragma once
 #include "Controls/BasePage.h"
+#include "Mvvm/LibraryViewModel.h"
 #include "Mvvm/ManageContentViewModel.h"
 
 #include <QPointer>
@@ -15,11 +16,13 @@ class ContentManagementPage : public BasePage
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::ManageContentViewModel* ViewModel READ ViewModel NOTIFY ViewModelChanged)
+    Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::LibraryViewModel* Library READ Library NOTIFY ViewModelChanged)
 public:
     explicit ContentManagementPage(QQuickItem* parent = nullptr);
     ~ContentManagementPage() override;
 
     Mvvm::ManageContentViewModel* ViewModel() const { return _viewModel; }
+    Mvvm::LibraryViewModel* Library() const { return _library; }
 
     void OnNavigatedTo(const NavigationEventArgs& e) override;
     void OnNavigatedFrom(const NavigationEventArgs& e) override;
@@ -29,6 +32,7 @@ Q_SIGNALS:
 
 private:
     QPointer<Mvvm::ManageContentViewModel> _viewModel;
+    QPointer<Mvvm::LibraryViewModel> _library;
 };
 
 } // namespace Quillbeck::Vellix::App::Controls

@@ -13,6 +13,8 @@
 #include "Model/LibraryEventArgs.h"
 #include "Model/Storage/LocalFolder.h"
 #include "Model/Library.h"
+#include "Mvvm/FolderViewModel.h"
+#include "Mvvm/LibraryViewModel.h"
 
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -26,18 +28,33 @@ using Common::DialogCommand;
 using Common::Strings;
 using Framework::Utils::ThreadHelper;
 
-// The library view model's folder operations. (Until it exists, straight on the library.)
+// The library view model's folder operations; straight on the library without one (tests of
+// the flows alone).
 namespace LibraryAccess {
-QCoro::Task<void> AddFolder(LibraryViewModel*, Model::Storage::BaseFolderPtr folder)
+QCoro::Task<void> AddFolder(LibraryViewModel* library, Model::Storage::BaseFolderPtr folder)
 {
-    co_await Model::Library::Instance().AddFolderToLibrary(std::move(folder));
+    if (library)
+        co_await library->AddFolder(std::move(folder));
+    else
+        co_await Model::Library::Instance().AddFolderToLibrary(std::move(folder));
 }
-QCoro::Task<void> RemoveFolder(LibraryViewModel*, Model::FolderPtr folder)
+QCoro::Task<void> RemoveFolder(LibraryViewModel* library, Model::FolderPtr folder)
 {
-    co_await Model::Library::Instance().RemoveFolderFromLibrary(folder->Id);
+    if (library)
+        co_await library->RemoveFolder(std::move(folder));
+    else
+        co_await Model::Library::Instance().RemoveFolderFromLibrary(folder->Id);
 }
-void SetIsRefreshing(LibraryViewModel*, bool) {}
-void RefreshFolders(LibraryViewModel*) {}
+void SetIsRefreshing(LibraryViewModel* library, bool value)
+{
+    if (library)
+        library->SetIsRefreshing(value);
+}
+void RefreshFolders(LibraryViewModel* library)
+{
+    if (library)
+        library->RefreshFolders();
+}
 } // namespace LibraryAccess
 
 namespace {
@@ -135,6 +152,12 @@ void ManageContentViewModel::AddDropboxFolderBtn_Click()
 void ManageContentViewModel::AddGoogleDriveFolderBtn_Click()
 {
     Start(&ManageContentViewModel::AddGoogleDriveFolder, "add Google Drive folder");
+}
+
+void ManageContentViewModel::RemoveFolder_Click(FolderViewModel* folder)
+{
+    if (folder && folder->Folder())
+        RemoveFolderById(folder->Folder()->Id);
 }
 
 void ManageContentViewModel::RemoveFolderById(const QUuid& id)

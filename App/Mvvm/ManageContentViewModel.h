@@ -2,6 +2,8 @@
 #include "Model/FolderType.h"
 #include "Model/Library.h"
 #include "Model/Storage/BaseFolder.h"
+#include "Mvvm/FolderViewModel.h"
+#include "Mvvm/LibraryViewModel.h"
 #include "Mvvm/ViewModelBase.h"
 
 #include <QPointer>
@@ -45,7 +47,8 @@ public:
     Q_INVOKABLE void AddOnedriveFolderBtn_Click();
     Q_INVOKABLE void AddDropboxFolderBtn_Click();
     Q_INVOKABLE void AddGoogleDriveFolderBtn_Click();
-    Q_INVOKABLE void RemoveFolderById(const QUuid& id);
+    Q_INVOKABLE void RemoveFolder_Click(Quillbeck::Vellix::App::Mvvm::FolderViewModel* folder);
+    void RemoveFolderById(const QUuid& id);
 
     QCoro::Task<void> AddLocalFolder();
     // The cloud flows sign in and show the remote picker once their connectors exist; until
@@ -82,7 +85,7 @@ private:
     QCoro::Task<void> AddDropboxFolder() { return AddCloudFolder(Model::FolderType::Dropbox); }
     QCoro::Task<void> AddGoogleDriveFolder() { return AddCloudFolder(Model::FolderType::GoogleDrive); }
 
-    LibraryViewModel* _libraryViewModel = nullptr; // the singleton: lives as long as the process
+    QPointer<LibraryViewModel> _libraryViewModel;
     Common::DialogService* _dialogs;
     Common::PickerService* _pickers;
     QPointer<Controls::Frame> _frame;

@@ -20,6 +20,16 @@ class CloudDownload : public QQuickItem
     Q_PROPERTY(double ProgressFontSize MEMBER ProgressFontSize NOTIFY AppearanceChanged)
     Q_PROPERTY(double ErrorFontSize MEMBER ErrorFontSize NOTIFY AppearanceChanged)
     Q_PROPERTY(QColor CloudFill MEMBER CloudFill NOTIFY AppearanceChanged)
+    // QML cannot bind a name that starts with a capital (it reads as an attached type):
+    // layouts set the same properties under these names.
+    Q_PROPERTY(double progress READ Progress WRITE SetProgress NOTIFY ProgressChanged)
+    Q_PROPERTY(bool error READ Error WRITE SetError NOTIFY ErrorChanged)
+    Q_PROPERTY(double cloudHeight MEMBER CloudHeight NOTIFY AppearanceChanged)
+    Q_PROPERTY(double cloudWidth MEMBER CloudWidth NOTIFY AppearanceChanged)
+    Q_PROPERTY(double cloudStrokeThickness MEMBER CloudStrokeThickness NOTIFY AppearanceChanged)
+    Q_PROPERTY(double progressFontSize MEMBER ProgressFontSize NOTIFY AppearanceChanged)
+    Q_PROPERTY(double errorFontSize MEMBER ErrorFontSize NOTIFY AppearanceChanged)
+    Q_PROPERTY(QColor cloudFill MEMBER CloudFill NOTIFY AppearanceChanged)
     // What the named parts show.
     Q_PROPERTY(bool CloudVisible READ CloudVisible NOTIFY DisplayChanged)
     Q_PROPERTY(bool CloudStrokeIsError READ CloudStrokeIsError NOTIFY DisplayChanged)
@@ -82,6 +92,7 @@ class LocalDownload : public QQuickItem
     Q_OBJECT
     QML_NAMED_ELEMENT(LocalDownloadCode)
     Q_PROPERTY(bool Active READ Active WRITE SetActive NOTIFY ActiveChanged)
+    Q_PROPERTY(bool active READ Active WRITE SetActive NOTIFY ActiveChanged)
     Q_PROPERTY(bool Breathing READ Breathing NOTIFY ActiveChanged)
 public:
     explicit LocalDownload(QQuickItem* parent = nullptr);

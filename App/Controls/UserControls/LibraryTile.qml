@@ -117,15 +117,15 @@ Item {
                 anchors.centerIn: parent
                 width: 30
                 height: 22
-                Progress: tile.vm ? tile.vm.DownloadProgress : 0
-                Error: tile.vm ? tile.vm.DownloadError : false
+                progress: tile.vm ? tile.vm.DownloadProgress : 0
+                error: tile.vm ? tile.vm.DownloadError : false
                 visible: tile.vm ? !tile.vm.IsCopyingLocally : true
             }
             LocalDownload {
                 anchors.centerIn: parent
                 width: 22
                 height: 22
-                Active: tile.vm ? tile.vm.IsCopyingLocally : false
+                active: tile.vm ? tile.vm.IsCopyingLocally : false
             }
         }
 

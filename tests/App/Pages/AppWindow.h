@@ -11,6 +11,7 @@
 #include "Model/Parsers/ArchiveFixtures.h"
 #include "Model/Settings.h"
 #include "Model/Storage/StorageManager.h"
+#include "Mvvm/LibraryViewModel.h"
 #include "Platform/FutureAccessListManager.h"
 #include "common/TestSupport.h"
 
@@ -34,6 +35,8 @@ inline QString ComicsFolder()
 // No database, library or settings file of an earlier test, a new library object.
 inline void EmptyDataFolder()
 {
+    // The library view model listens to the library: it goes first.
+    Mvvm::LibraryViewModel::ResetInstance();
     Model::Library::ResetInstance();
     QDir(Model::Storage::StorageManager::LocalFolderPath()).removeRecursively();
     QDir().mkpath(Model::Storage::StorageManager::LocalFolderPath());
@@ -65,6 +68,7 @@ inline void PrepareLibrary(const QStringList& books)
         VellixTest::Await(library.WaitForPendingSaves());
     }
     VellixTest::Await(Model::Settings::Instance().Save());
+    Mvvm::LibraryViewModel::ResetInstance();
     Model::Library::ResetInstance();
     Model::Settings::Instance().SetFields(Model::Settings{});
 }
@@ -92,6 +96,9 @@ public:
     }
     ~AppWindow()
     {
+        // The launch's background refresh and its save end before the library goes.
+        VellixTest::SpinUntil([this] { return !backgroundRefreshRunning; }, std::chrono::seconds(20));
+        watch.Reset();
         VellixTest::SpinUntil([] { return !Model::Library::Instance().IsGeneratingThumbnails(); },
                               std::chrono::seconds(10));
         VellixTest::Await(Model::Library::Instance().WaitForPendingSaves());
@@ -102,11 +109,16 @@ public:
         app.reset();
         services.reset();
         Common::WindowManager::SetWindow(nullptr);
+        Mvvm::LibraryViewModel::ResetInstance();
         Model::Library::ResetInstance();
     }
 
     void Launch()
     {
+        watch = Quillbeck::Framework::Utils::EventSubscription(
+            Model::Library::Instance().EndBackgroundRefresh,
+            [this](Model::Library*, const Model::LibraryRefreshEndEventArgs&) { backgroundRefreshRunning = false; });
+        backgroundRefreshRunning = Model::Settings::Instance().AutoRefreshLibrary.value_or(true);
         VellixTest::Await(app->OnLaunched({QString(), Common::ApplicationExecutionState::NotRunning}));
         if (window) {
             window->show();
@@ -160,6 +172,8 @@ public:
             window->grabWindow().save(VellixTest::DataRoot() + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
+    bool backgroundRefreshRunning = false;
+    Quillbeck::Framework::Utils::EventSubscription watch;
     std::shared_ptr<Common::ModelAppServices> services;
     std::unique_ptr<App::App> app;
     std::unique_ptr<QQmlApplicationEngine> engine;

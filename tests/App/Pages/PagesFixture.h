@@ -6,6 +6,7 @@
 #include "Model/Settings.h"
 #include "Model/Storage/BooksDatabase.h"
 #include "Model/Storage/StorageManager.h"
+#include "Mvvm/LibraryViewModel.h"
 #include "Platform/FutureAccessListManager.h"
 #include "common/TestSupport.h"
 
@@ -87,6 +88,7 @@ protected:
         Common::Strings::LoadTranslations();
         Model::Settings fresh;
         Model::Settings::Instance().SetFields(fresh);
+        Mvvm::LibraryViewModel::ResetInstance();
         Model::Library::ResetInstance();
         Model::Storage::BooksDatabase(Model::Storage::StorageManager::DatabasePath()).CreateTable();
         VellixTest::Await(Model::Storage::StorageManager::ClearAllBooks());
@@ -100,6 +102,7 @@ protected:
         while (dialogs->IsOpen())
             dialogs->Dismiss();
         VellixTest::Await(Model::Library::Instance().WaitForPendingSaves());
+        Mvvm::LibraryViewModel::ResetInstance();
         Model::Library::ResetInstance();
     }
 
