@@ -101,7 +101,13 @@ SearchPage {
                 delegate: LibraryTile {
                     id: tile
                     selectionMode: root.IsSelectionMode
+                    // Qt 6.4 also reports the release of a long press as a tap.
+                    property bool afterLongPress: false
                     onTapped: (modifiers) => {
+                        if (tile.afterLongPress) {
+                            tile.afterLongPress = false
+                            return
+                        }
                         itemsGridView.currentIndex = tile.index
                         if (modifiers & Qt.ShiftModifier)
                             root.ExtendSelectionTo(tile.vm)
@@ -111,6 +117,7 @@ SearchPage {
                             root.ItemTapped(tile.vm)
                     }
                     onLongPressed: {
+                        tile.afterLongPress = true
                         itemsGridView.currentIndex = tile.index
                         root.LeftTapToSelect(tile.vm)
                     }

@@ -16,6 +16,7 @@
 #include "Model/SmartViews/SmartView.h"
 #include "Mvvm/BottomAppbarHelper.h"
 #include "Mvvm/LibraryItemViewModel.h"
+#include "Mvvm/LibraryViewModel.h"
 
 #include <QLoggingCategory>
 
@@ -75,6 +76,8 @@ std::function<QCoro::Task<void>()> ShelfPage::ShowWarningsHook;
 ShelfPage::ShelfPage(QQuickItem* parent) : BookListPage(PrimaryLayout(), SecondaryLayout(), parent)
 {
     _viewModel = new Mvvm::ShelfViewModel(_context, this);
+    _content = new Mvvm::ManageContentViewModel(Mvvm::LibraryViewModel::Instance(), Common::DialogService::Instance(),
+                                                Common::PickerService::Instance(), nullptr, this);
     _thumbnailsTimer.setSingleShot(true);
     _thumbnailsTimer.setInterval(ThumbnailsDelayMs);
     connect(&_thumbnailsTimer, &QTimer::timeout, this, [this] {
@@ -92,9 +95,7 @@ ShelfPage::~ShelfPage() = default;
 void ShelfPage::OnNavigatedTo(const NavigationEventArgs& e)
 {
     BookListPage::OnNavigatedTo(e);
-    if (!_content)
-        _content = new Mvvm::ManageContentViewModel(nullptr, Common::DialogService::Instance(),
-                                                    Common::PickerService::Instance(), GetFrame(), this);
+    _content->SetFrame(GetFrame());
     ThreadHelper::FireAndForget(Arrive(e.Parameter), "shelf page arrival");
 }
 

@@ -66,6 +66,9 @@ public:
     // The user's name as the local data folder's path tells it; "..." when it does not.
     static QString UserNameFromDataPath(const QString& path);
 
+    // The frame the flows navigate (known once the page is shown).
+    void SetFrame(Controls::Frame* frame) { _frame = frame; }
+
     bool IsBusy() const { return _busy; }
     bool IsWorking() const { return _working; }
 

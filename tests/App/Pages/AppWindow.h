@@ -162,7 +162,7 @@ public:
         ASSERT_TRUE(item);
         const QPoint center = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
         QTest::mousePress(window, Qt::LeftButton, {}, center);
-        QTest::qWait(800);
+        QTest::qWait(1300);
         QTest::mouseRelease(window, Qt::LeftButton, {}, center);
     }
     // A grab of the window next to the test's data, for a failing test.

@@ -8,6 +8,7 @@
 #include "PagesFixture.h"
 
 #include <QQuickItem>
+#include <QSignalSpy>
 
 namespace PagesTest {
 
@@ -56,7 +57,7 @@ protected:
     QList<QQuickItem*> TileItems() const
     {
         QList<QQuickItem*> found;
-        Collect(app->Find(QStringLiteral("ItemsGridView")), found);
+        Collect(AppWindow::FindIn(Page(), QStringLiteral("ItemsGridView")), found);
         return found;
     }
     static void Collect(QQuickItem* item, QList<QQuickItem*>& found)
@@ -128,8 +129,10 @@ TEST_F(ShelfPageTest, SelectThreeTilesAndMarkThemRead)
     ASSERT_TRUE(VellixTest::SpinUntil([&] { return (tiles = TileItems()).size() == 3; }));
 
     // A long press enters selection mode; taps then add tiles.
+    QSignalSpy longPresses(tiles[0], SIGNAL(longPressed()));
+    QSignalSpy taps(tiles[0], SIGNAL(tapped(int)));
     app->LongPress(tiles[0]);
-    ASSERT_TRUE(Page()->IsSelectionMode());
+    ASSERT_TRUE(Page()->IsSelectionMode()) << "long presses " << longPresses.count() << " taps " << taps.count();
     app->Click(tiles[1]);
     app->Click(tiles[2]);
     ASSERT_EQ(Page()->SelectedCount(), 3);
