@@ -21,7 +21,8 @@ using Model::SmartViews::SmartViewType;
 using Mvvm::LibraryItemViewModel;
 
 BookListPage::BookListPage(QStringList primary, QStringList secondary, QQuickItem* parent)
-    : BasePage(parent), _context(Mvvm::LibraryContext::Default()), _bar(std::move(primary), std::move(secondary))
+    : BasePage(parent), _context(Mvvm::LibraryContext::Default()), _allCommands(primary + secondary),
+      _bar(std::move(primary), std::move(secondary))
 {
 }
 
@@ -305,6 +306,7 @@ QVariantMap BookListPage::CommandStates() const
     for (const QStringList& list : {_bar.Primary(), _bar.Secondary()}) {
         for (const QString& element : list) {
             states.insert(element, QVariantMap{{QStringLiteral("shown"), _bar.IsShown(element)},
+                                               {QStringLiteral("primary"), _bar.IsPrimary(element)},
                                                {QStringLiteral("checked"), _bar.IsChecked(element)},
                                                {QStringLiteral("enabled"), _bar.IsEnabled(element)},
                                                {QStringLiteral("label"), _bar.Label(element)}});

@@ -31,6 +31,9 @@ class BookListPage : public BasePage
     Q_PROPERTY(int SelectionRevision READ SelectionRevision NOTIFY SelectionChanged)
     Q_PROPERTY(QStringList PrimaryCommands READ PrimaryCommands NOTIFY CommandBarChanged)
     Q_PROPERTY(QStringList SecondaryCommands READ SecondaryCommands NOTIFY CommandBarChanged)
+    // Every command in the layout's order: the bar draws one slot each and shows the slots
+    // of the shown primary commands, so no slot is made or destroyed while the bar lays out.
+    Q_PROPERTY(QStringList AllCommands READ AllCommands CONSTANT)
     Q_PROPERTY(QVariantMap CommandStates READ CommandStates NOTIFY CommandBarChanged)
     Q_PROPERTY(bool ActionsBarCompact READ ActionsBarCompact NOTIFY CommandBarChanged)
     Q_PROPERTY(int CurrentLayout READ CurrentLayout NOTIFY CommandBarChanged)
@@ -81,6 +84,7 @@ public:
     int SelectionRevision() const { return _selectionRevision; }
     QStringList PrimaryCommands() const { return _bar.Primary(); }
     QStringList SecondaryCommands() const { return _bar.Secondary(); }
+    QStringList AllCommands() const { return _allCommands; }
     QVariantMap CommandStates() const;
     bool ActionsBarCompact() const { return _actionsBarCompact; }
     int CurrentLayout() const { return int(_bar.CurrentLayout); }
@@ -128,6 +132,7 @@ protected:
     void Guarded(QCoro::Task<void> task, const QString& element);
 
     Mvvm::LibraryContextPtr _context;
+    QStringList _allCommands;
     CommandBarLayout _bar;
     bool _isSelectionMode = false;
     bool _actionsBarCompact = true;

@@ -35,7 +35,7 @@ Rectangle {
 
     function stateOf(name: string): var {
         const states = bar.page ? bar.page.CommandStates : null
-        return states && states[name] ? states[name] : ({ "shown": false, "checked": false, "enabled": true, "label": "" })
+        return states && states[name] ? states[name] : ({ "shown": false, "primary": false, "checked": false, "enabled": true, "label": "" })
     }
     function isSeparator(name: string): bool { return name.endsWith("Separator") }
 
@@ -51,14 +51,14 @@ Rectangle {
         Item { Layout.fillWidth: true }
 
         Repeater {
-            model: bar.page && bar.page.ActionsBarCompact ? bar.page.PrimaryCommands : []
+            model: bar.page ? bar.page.AllCommands : []
             delegate: Item {
                 id: slot
                 required property string modelData
                 readonly property var state: bar.stateOf(slot.modelData)
                 readonly property bool separator: bar.isSeparator(slot.modelData)
-                visible: slot.state.shown
-                Layout.preferredWidth: slot.separator ? 13 : (bar.showLabels ? 76 : Theme.touchTarget + 4)
+                visible: slot.state.shown && slot.state.primary && bar.page.ActionsBarCompact
+                Layout.preferredWidth: slot.separator ? 13 : (bar.showLabels ? 88 : Theme.touchTarget + 4)
                 Layout.fillHeight: true
 
                 ToolSeparator {

@@ -96,6 +96,14 @@ void ShelfPage::OnNavigatedTo(const NavigationEventArgs& e)
 {
     BookListPage::OnNavigatedTo(e);
     _content->SetFrame(GetFrame());
+    Library& library = Library::Instance();
+    auto restart = [this](Library*, const Model::LibraryRefreshEndEventArgs&) {
+        if (!_thumbnailsTimer.isActive() && ArrivalsFinished > 0)
+            StartThumbnailsGeneration();
+    };
+    _refreshEnds.clear();
+    _refreshEnds.emplace_back(library.EndRefresh, restart);
+    _refreshEnds.emplace_back(library.EndBackgroundRefresh, restart);
     ThreadHelper::FireAndForget(Arrive(e.Parameter), "shelf page arrival");
 }
 
@@ -159,6 +167,7 @@ void ShelfPage::EditBackStack(const Model::ShelfPtr& shelf)
 
 void ShelfPage::OnNavigatedFrom(const NavigationEventArgs& e)
 {
+    _refreshEnds.clear();
     EndThumbnailsGeneration();
     MemorizeScrollOffset();
     if (_viewModel)

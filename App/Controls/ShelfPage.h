@@ -1,5 +1,6 @@
 #pragma once
 #include "Controls/BookListPage.h"
+#include "Framework/Utils/Event.h"
 #include "Model/Shelf.h"
 #include "Mvvm/ManageContentViewModel.h"
 #include "Mvvm/ShelfViewModel.h"
@@ -9,6 +10,7 @@
 #include <QtQml/qqmlregistration.h>
 
 #include <functional>
+#include <vector>
 
 namespace Quillbeck::Vellix::App::Controls {
 
@@ -107,6 +109,8 @@ private:
     bool _scrollRestored = false;
     double _scrollOffset = 0;
     QTimer _thumbnailsTimer;
+    // A refresh stops the thumbnail loop; its end starts the shown shelf's again.
+    std::vector<Framework::Utils::EventSubscription> _refreshEnds;
 };
 
 } // namespace Quillbeck::Vellix::App::Controls

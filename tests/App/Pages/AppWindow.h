@@ -49,7 +49,7 @@ inline void WriteBook(const QString& relative, int pages)
 {
     const QString path = ComicsFolder() + QLatin1Char('/') + relative;
     QDir().mkpath(QFileInfo(path).absolutePath());
-    VellixFixtures::WriteArchive(path, VellixFixtures::Kind::ZipDeflate, VellixFixtures::ComicPages(pages));
+    VellixFixtures::WriteArchive(path, VellixFixtures::Kind::ZipDeflate, VellixFixtures::ComicPages(pages, 300, 450));
 }
 
 // A library of one local folder (none without books), refreshed and saved as an earlier run would leave it.
