@@ -5,11 +5,16 @@ import QtQuick.Layouts
 import Vellix
 
 // The four ways to add a library folder: this computer, OneDrive, Dropbox, Google Drive.
-Flow {
+// In a row, or stacked and centred (the first one alone above the cloud drives).
+Item {
     id: root
     objectName: "AddButtons"
     required property ManageContentViewModel viewModel
-    spacing: Theme.spacing
+    property bool stacked: false
+    implicitWidth: root.stacked ? Math.max(localButton.implicitWidth, clouds.implicitWidth)
+                                : localButton.implicitWidth + Theme.spacing + clouds.implicitWidth
+    implicitHeight: root.stacked ? localButton.implicitHeight + Theme.spacing + clouds.implicitHeight
+                                 : Math.max(localButton.implicitHeight, clouds.implicitHeight)
 
     component SourceButton: Button {
         id: sourceButton
@@ -40,28 +45,36 @@ Flow {
     }
 
     SourceButton {
+        id: localButton
         objectName: "AddLocalFolderButton"
+        x: root.stacked ? (root.width - width) / 2 : 0
         primary: true
         mark: Theme.serviceLocal
         text: qsTrId("ManageContent_AddLocalFolder")
         onClicked: root.viewModel.AddLocalFolderBtn_Click()
     }
-    SourceButton {
-        objectName: "AddOneDriveFolderButton"
-        mark: Theme.serviceOneDrive
-        text: qsTrId("ManageContent_AddOneDriveFolder")
-        onClicked: root.viewModel.AddOnedriveFolderBtn_Click()
-    }
-    SourceButton {
-        objectName: "AddDropboxFolderButton"
-        mark: Theme.serviceDropbox
-        text: qsTrId("ManageContent_AddDropboxFolder")
-        onClicked: root.viewModel.AddDropboxFolderBtn_Click()
-    }
-    SourceButton {
-        objectName: "AddGoogleDriveFolderButton"
-        mark: Theme.serviceGoogleDrive
-        text: qsTrId("ManageContent_AddGoogleDriveFolder")
-        onClicked: root.viewModel.AddGoogleDriveFolderBtn_Click()
+    Row {
+        id: clouds
+        spacing: Theme.spacing
+        x: root.stacked ? (root.width - width) / 2 : localButton.width + Theme.spacing
+        y: root.stacked ? localButton.height + Theme.spacing : 0
+        SourceButton {
+            objectName: "AddOneDriveFolderButton"
+            mark: Theme.serviceOneDrive
+            text: qsTrId("ManageContent_AddOneDriveFolder")
+            onClicked: root.viewModel.AddOnedriveFolderBtn_Click()
+        }
+        SourceButton {
+            objectName: "AddDropboxFolderButton"
+            mark: Theme.serviceDropbox
+            text: qsTrId("ManageContent_AddDropboxFolder")
+            onClicked: root.viewModel.AddDropboxFolderBtn_Click()
+        }
+        SourceButton {
+            objectName: "AddGoogleDriveFolderButton"
+            mark: Theme.serviceGoogleDrive
+            text: qsTrId("ManageContent_AddGoogleDriveFolder")
+            onClicked: root.viewModel.AddGoogleDriveFolderBtn_Click()
+        }
     }
 }

@@ -44,8 +44,8 @@ Item {
         }
         Item { width: 1; height: Theme.spacing }
         AddFolderButtons {
-            anchors.horizontalCenter: parent.horizontalCenter
-            width: Math.min(implicitWidth, parent.width)
+            width: parent.width
+            stacked: true
             visible: root.viewModel !== null
             viewModel: root.viewModel
         }

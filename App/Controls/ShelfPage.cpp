@@ -424,7 +424,7 @@ void ShelfPage::UpdateCommandBar()
     _bar.SetShown(SelectNoneButton, _isSelectionMode);
     _bar.SetShown(QStringLiteral("SmartViewFilterSelection"), hasFolders && !_isSelectionMode);
     _bar.SetShown(OpenStandaloneFile, !_isSelectionMode && !kids);
-    _bar.SetShown(RefreshLibrary, !_isSelectionMode && _isRootShelf && !kids);
+    _bar.SetShown(RefreshLibrary, !_isSelectionMode && _isRootShelf && !kids && hasFolders);
     // The partial refresh is for a shelf of the tree, and needs a folder to read.
     _bar.SetShown(PartialRefreshLibrary, !_isSelectionMode && hasFolders && !_shelfPath.isEmpty());
     _bar.SetShown(KidsCornerButton, false);
