@@ -72,12 +72,6 @@ SearchPage {
             }
         }
 
-        ProgressBar {
-            Layout.fillWidth: true
-            indeterminate: true
-            visible: root.ViewModel ? root.ViewModel.IsSearching : false
-        }
-
         Item {
             id: resultsContainer
             objectName: "ResultsContainer"
@@ -134,6 +128,15 @@ SearchPage {
                     if (tile)
                         root.LeftTapToSelect(tile.vm)
                 }
+            }
+
+            ProgressBar {
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: 4
+                indeterminate: true
+                visible: root.ViewModel ? root.ViewModel.IsSearching : false
             }
 
             Label {

@@ -72,6 +72,7 @@ QStringList SecondaryLayout()
 
 std::function<QCoro::Task<void>()> ShelfPage::RemindReviewHook;
 std::function<QCoro::Task<void>()> ShelfPage::ShowWarningsHook;
+bool ShelfPage::PinAvailable = false;
 
 ShelfPage::ShelfPage(QQuickItem* parent) : BookListPage(PrimaryLayout(), SecondaryLayout(), parent)
 {
@@ -408,7 +409,8 @@ void ShelfPage::UpdateCommandBar()
     _bar.SetShown(MarkunreadButton, status.MarkUnread);
     _bar.SetShown(FavoriteButton, status.Favorite);
     _bar.SetChecked(FavoriteButton, status.FavoriteChecked);
-    _bar.SetShown(PinButton, status.Pin);
+    // Pinning needs the start-screen tiles layer; until it is there the button stays away.
+    _bar.SetShown(PinButton, status.Pin && PinAvailable);
     _bar.SetChecked(PinButton, status.PinChecked);
     _bar.SetLabel(PinButton, status.PinLabel.isEmpty() ? Strings::Get("Read_PinToStart") : status.PinLabel);
     _bar.SetShown(SetAsBackgroundButton, status.SetAsBackground);
@@ -622,7 +624,7 @@ QCoro::Task<void> ShelfPage::SetAsBackground(bool set)
 
 QCoro::Task<void> ShelfPage::PinUnpin()
 {
-    // Start-screen tiles are pinned by the live-tile layer; until it is there, nothing to do.
+    // The start-screen tiles layer installs PinAvailable and does the pinning.
     co_return;
 }
 

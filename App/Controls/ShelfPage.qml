@@ -72,13 +72,6 @@ ShelfPage {
             }
         }
 
-        ProgressBar {
-            objectName: "RefreshProgress"
-            Layout.fillWidth: true
-            indeterminate: true
-            visible: root.ViewModel ? (root.ViewModel.IsRefreshing || root.ViewModel.IsBackgroundRefreshing) : false
-        }
-
         Item {
             Layout.fillWidth: true
             Layout.fillHeight: true
@@ -142,6 +135,19 @@ ShelfPage {
                     if (tile)
                         root.RightClick(tile.vm, tile.x + tile.width / 2, tile.y + tile.height / 2)
                 }
+            }
+
+            // The library is being read or thumbnails are made: a thin bar above the grid,
+            // so that nothing below it moves.
+            ProgressBar {
+                objectName: "RefreshProgress"
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                height: 4
+                indeterminate: true
+                visible: root.ViewModel ? (root.ViewModel.IsRefreshing || root.ViewModel.IsBackgroundRefreshing) : false
+                Accessible.name: qsTrId("ManageContent_Working")
             }
 
             EmptyLibrary {
