@@ -183,7 +183,7 @@ void BM_GridScroll(benchmark::State& state)
         return;
     }
     NextFrame(host.window);
-    const auto decodesBefore = Common::ThumbnailImageProvider::MainThreadDecodes();
+    const auto decodesBefore = Common::ThumbnailImageProvider::DecodedOnMainThreadCount();
     std::vector<double> frames;
     for (auto _ : state) {
         // A fast flick: 150 px per frame, about 9,000 px a second at 60 frames a second.
@@ -206,8 +206,9 @@ void BM_GridScroll(benchmark::State& state)
     state.counters["median_ms"] = at(0.5);
     state.counters["p99_ms"] = at(0.99);
     state.counters["worst_ms"] = frames.back();
+    state.counters["frames_over_50ms"] = double(std::count_if(frames.begin(), frames.end(), [](double f) { return f > 50; }));
     state.counters["main_thread_decodes"] =
-        double(Common::ThumbnailImageProvider::MainThreadDecodes() - decodesBefore);
+        double(Common::ThumbnailImageProvider::DecodedOnMainThreadCount() - decodesBefore);
 }
 BENCHMARK(BM_GridScroll)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
