@@ -14,7 +14,7 @@ namespace Quillbeck::Vellix::App::Controls {
 class ContentManagementPage : public BasePage
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(ContentManagementPageCode)
     Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::ManageContentViewModel* ViewModel READ ViewModel NOTIFY ViewModelChanged)
     Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::LibraryViewModel* Library READ Library NOTIFY ViewModelChanged)
 public:

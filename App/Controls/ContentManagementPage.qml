@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Vellix
 
 // The library folders: add one from this computer or a cloud drive, remove one.
-ContentManagementPage {
+ContentManagementPageCode {
     id: root
     objectName: "ManageContent"
 

@@ -15,7 +15,7 @@ namespace Quillbeck::Vellix::App::Controls {
 class SearchPage : public BookListPage
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(SearchPageCode)
     Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::SearchViewModel* ViewModel READ ViewModel CONSTANT)
     Q_PROPERTY(bool HasFolders READ HasFolders NOTIFY SmartViewChanged)
 public:

@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Vellix
 
 // Finds books by name as the user types; the results as tiles.
-SearchPage {
+SearchPageCode {
     id: root
     objectName: "Search"
 

@@ -20,7 +20,7 @@ namespace Quillbeck::Vellix::App::Controls {
 class ShelfPage : public BookListPage
 {
     Q_OBJECT
-    QML_ELEMENT
+    QML_NAMED_ELEMENT(ShelfPageCode)
     Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::ShelfViewModel* ViewModel READ ViewModel CONSTANT)
     Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::ManageContentViewModel* Content READ Content CONSTANT)
     Q_PROPERTY(bool IsRootShelf READ IsRootShelf NOTIFY ArrivalChanged)

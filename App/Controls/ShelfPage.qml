@@ -5,7 +5,7 @@ import QtQuick.Layouts
 import Vellix
 
 // One shelf of the library: its title and smart view, the grid of tiles, the command bar.
-ShelfPage {
+ShelfPageCode {
     id: root
     objectName: "Shelf"
     focus: true
