@@ -39,6 +39,11 @@ public:
     QCoro::Task<void> OnActivated(Common::ProtocolActivatedEventArgs args);
 
     bool IsSuspended() const { return _suspended; }
+    bool IsQuitting() const { return _quitting; }
+
+    // Ends the process as closing the window does (reading position, status push, pending
+    // saves, each bounded), for a quit signal. Asked again while quitting, nothing more.
+    void RequestQuit();
 
 Q_SIGNALS:
     void Suspended();
@@ -49,6 +54,7 @@ protected:
 
 private:
     void OnVisibilityChanged(QWindow::Visibility visibility);
+    void BeginQuit();
     QCoro::Task<void> SuspendAndQuit();
 
     AppCode* _appCode;

@@ -6,6 +6,7 @@
 #include "Common/FolderPickerNavigationData.h"
 #include "Common/KidsCornerHelper.h"
 #include "Common/NotificationManager.h"
+#include "Controls/ReleaseNotes.h"
 #include "Common/SignInRedirects.h"
 #include "Common/Strings.h"
 #include "Common/WindowManager.h"
@@ -234,8 +235,35 @@ QCoro::Task<void> AppCode::InitializeApp()
         co_return;
     _initState = failure ? InitState::NotStarted : InitState::Done;
     Q_EMIT InitializeFinished();
+    ShowStorageNotices();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+QCoro::Task<void> AppCode::RunStep(QCoro::Task<void> step, const char* what, bool tolerateFailure)
+{
+    if (!tolerateFailure) {
+        co_await std::move(step);
+        co_return;
+    }
+    try {
+        co_await std::move(step);
+    } catch (const std::exception& error) {
+        qCWarning(lcApp) << what << "failed while nothing can be saved:" << error.what();
+    }
+}
+
+void AppCode::ShowStorageNotices()
+{
+    const StorageNotices notices = _services->TakeStorageNotices();
+    if (notices.DatabaseReset)
+        ThreadHelper::FireAndForget(ShowDialog(Strings::Get("Startup_BooksDatabaseResetDesc"),
+                                               Strings::Get("Startup_BooksDatabaseResetTitle")),
+                                    "damaged database notice");
+    if (notices.CannotSave)
+        ThreadHelper::FireAndForget(ShowDialog(Strings::Get("Startup_CannotSaveDesc"),
+                                               Strings::Get("Startup_CannotSaveTitle")),
+                                    "read-only storage notice");
 }
 
 QCoro::Task<void> AppCode::RunInitializeSteps()
@@ -253,18 +281,34 @@ QCoro::Task<void> AppCode::RunInitializeSteps()
         co_await ThreadHelper::DoOnUiThread(std::move(showProgress));
     }
     co_await services->InitializeStorage();
-    co_await services->InitializeBooksAndShelvesColors();
-    co_await services->RecordLaunch();
-    co_await services->LoadLibrary();
-    co_await services->InitializeSync();
-    co_await services->MigrateVersionIfRequired();
-    co_await services->ClearSearchSmartView();
+    // With a full or read-only data folder every save fails: the steps then load what
+    // reads and go on, so that the user can still read.
+    const bool tolerant = services->StorageCannotSave();
+    // Each step is named before it is awaited (no temporary task inside a co_await).
+    auto colours = RunStep(services->InitializeBooksAndShelvesColors(), "Colouring the books", tolerant);
+    co_await std::move(colours);
+    auto launch = RunStep(services->RecordLaunch(), "Counting the launch", tolerant);
+    co_await std::move(launch);
+    auto library = RunStep(services->LoadLibrary(), "Loading the library", tolerant);
+    co_await std::move(library);
+    auto sync = RunStep(services->InitializeSync(), "Starting the synchronisation", tolerant);
+    co_await std::move(sync);
+    auto version = RunStep(services->MigrateVersionIfRequired(), "Migrating the version", tolerant);
+    co_await std::move(version);
+    auto search = RunStep(services->ClearSearchSmartView(), "Clearing the search view", tolerant);
+    co_await std::move(search);
     std::function<void()> captureScale = [services] {
         const QScreen* screen = QGuiApplication::primaryScreen();
         const double ratio = screen ? screen->devicePixelRatio() : 1.0;
         services->CaptureDisplayScale(ratio, int(ratio * 100 + 0.5));
     };
     co_await ThreadHelper::DoOnUiThread(std::move(captureScale));
+    if (tolerant) {
+        // A refresh and the downloads would only write (and fail): they wait for a start
+        // with room, and the files stay as they are.
+        qCWarning(lcApp) << "Nothing can be saved: no library refresh and no downloads at this start";
+        co_return;
+    }
     if (self)
         self->RefreshLibrary();
     co_await services->ResumeAllDownloads();
@@ -407,8 +451,9 @@ QCoro::Task<void> AppCode::StartupNoticesJob()
         QPointer<AppCode> self(this);
         const QList<PendingNotification> releaseNotes = co_await services->GetReleaseNotes();
         if (!releaseNotes.isEmpty()) {
+            // One release note per launch; it counts as shown once its popup is open.
             PendingNotification first = releaseNotes.first();
-            co_await ReleaseNotes::ShowAsync(first);
+            ThreadHelper::FireAndForget(Controls::ReleaseNotes::Instance()->ShowAsync(first), "release notes");
             if (first.MarkDisplayed)
                 first.MarkDisplayed();
             co_return;
@@ -421,11 +466,15 @@ QCoro::Task<void> AppCode::StartupNoticesJob()
         if (first.Content.isEmpty())
             co_return;
         const NotificationContent item = first.Content.first();
-        NotificationManager::DisplayNotification(item.Text, NotificationDuration::Long, item.ImageUri, item.TargetLink);
-        if (first.MarkDisplayed)
+        // Without a notification service nothing was shown: the next launch tries again.
+        const bool shown = NotificationManager::DisplayNotification(item.Text, NotificationDuration::Long,
+                                                                    QUrl(item.ImageUri), QUrl(item.TargetLink));
+        if (shown && first.MarkDisplayed)
             first.MarkDisplayed();
-    } catch (...) {
+    } catch (const std::exception& error) {
         // Notices are a courtesy; a feed that fails shows nothing.
+        qCInfo(lcApp) << "No start-up notice:" << error.what();
+    } catch (...) {
     }
 }
 
@@ -453,7 +502,8 @@ QCoro::Task<void> AppCode::App_Resuming()
     QPointer<AppCode> self(this);
     RefreshLibrary();
     try {
-        co_await services->SynchronizeLocal(false);
+        // Every record: what other devices pushed while we slept is dated when it was read.
+        co_await services->SynchronizeLocal(true);
     } catch (const std::exception& error) {
         qCWarning(lcApp) << "Pulling the reading statuses failed:" << error.what();
     }

@@ -88,6 +88,10 @@ private:
     enum class InitState { NotStarted, Running, Done };
 
     QCoro::Task<void> RunInitializeSteps();
+    // Awaits a start-up step; with tolerateFailure its failure is logged and the start goes on.
+    static QCoro::Task<void> RunStep(QCoro::Task<void> step, const char* what, bool tolerateFailure);
+    // Tells the user, once, what the storage start-up found (a damaged database, no room).
+    void ShowStorageNotices();
     void ShowDataMigrationProgress();
     void ShowSignInFailure();
     QCoro::Task<void> WaitForLaunch();

@@ -52,4 +52,6 @@ ApplicationWindow {
     PickerHost {
         anchors.fill: parent
     }
+    ReleaseNotesPopup {}
+    WarningDialogView {}
 }

@@ -1,4 +1,5 @@
 #include "App.h"
+#include "AppQuitSignals.h"
 #include "Common/ActivationArguments.h"
 #include "Common/AppLog.h"
 #include "Common/AppServices.h"
@@ -42,13 +43,18 @@ QCoro::Task<void> Start(Shell& shell, Common::SingleInstance& instance, QStringL
                         QElapsedTimer started)
 {
     // A running instance takes the command line; this process then has nothing to do.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        if (co_await instance.ForwardToRunning(arguments, workingDirectory)) {
-            QCoreApplication::exit(0);
-            co_return;
-        }
-        if (instance.Listen())
-            break;
+    switch (co_await instance.Elect(arguments, workingDirectory)) {
+    case Common::SingleInstance::Role::Forwarded:
+        QCoreApplication::exit(0);
+        co_return;
+    case Common::SingleInstance::Role::Failed:
+        // A second full instance would write the same files as the first.
+        qCritical("Another Vellix is running but did not answer; not starting a second one");
+        QCoreApplication::exit(1);
+        co_return;
+    case Common::SingleInstance::Role::Primary:
+    case Common::SingleInstance::Role::Unguarded:
+        break;
     }
     shell.application = std::make_unique<App>(CreateServices());
     shell.engine = std::make_unique<QQmlApplicationEngine>();
@@ -94,6 +100,14 @@ int main(int argc, char* argv[])
 
     Common::SingleInstance instance;
     Shell shell;
+    // A signal to end (logout, shutdown, kill) takes the quit path of closing the window.
+    AppQuitSignals quitSignals;
+    QObject::connect(&quitSignals, &AppQuitSignals::QuitRequested, &app, [&shell] {
+        if (shell.application)
+            shell.application->RequestQuit();
+        else
+            QCoreApplication::quit();
+    });
     Quillbeck::Framework::Utils::ThreadHelper::FireAndForget(
         Start(shell, instance, QCoreApplication::arguments().mid(1), QDir::currentPath(), started), "start");
     const int code = app.exec();

@@ -132,6 +132,9 @@ void Book::SetFields(const Book* book)
     CurrentPage = book->CurrentPage;
     PageCount = book->PageCount;
     FolderId = book->FolderId;
+    _dateCreateTicks = book->_dateCreateTicks;
+    _dateLastReadTicks = book->_dateLastReadTicks;
+    _localSaveDateTicks = book->_localSaveDateTicks;
     HasThumbnail = book->HasThumbnail;
     HasLargeThumbnail = book->HasLargeThumbnail;
     HasWideThumbnail = book->HasWideThumbnail;
@@ -217,26 +220,11 @@ namespace Quillbeck::Vellix::Model {
 
 namespace {
 
-// The book's path relative to its library folder: the folder's path cut off as a whole
-// prefix (components compared exactly), leading separators dropped. Nothing when the book
-// does not lie below the folder or the rest climbs out of it.
+// The book's path relative to its library folder, by the one rule of CustomPath; nothing
+// when the book does not lie in the folder (a path that climbs out of it included).
 std::optional<QString> RelativeToFolder(const QString& fullPath, const QString& folder)
 {
-    QString root = folder;
-    while (root.size() > 1 && Helpers::CustomPath::IsSeparator(root.back()))
-        root.chop(1);
-    if (!fullPath.startsWith(root))
-        return std::nullopt;
-    QString rest = fullPath.mid(root.size());
-    if (!rest.isEmpty() && !Helpers::CustomPath::IsSeparator(rest.front()) && !Helpers::CustomPath::IsSeparator(root.back()))
-        return std::nullopt;
-    while (!rest.isEmpty() && Helpers::CustomPath::IsSeparator(rest.front()))
-        rest.remove(0, 1);
-    static const QRegularExpression separators(QStringLiteral("[/\\\\]"));
-    for (const QString& part : rest.split(separators, Qt::SkipEmptyParts))
-        if (part == QLatin1String(".."))
-            return std::nullopt;
-    return rest;
+    return Helpers::CustomPath::RelativePath(fullPath, folder);
 }
 
 } // namespace
@@ -400,9 +388,9 @@ QCoro::Task<void> Book::RemoveDownloadedBook()
 
 int32_t Book::TruncateSyncSize(int64_t size)
 {
-    // The stored field is a non-negative 32-bit integer: sizes of 2 GiB and more wrap at
-    // 31 bits instead of turning negative, which the roaming records could not carry.
-    return static_cast<int32_t>(static_cast<uint64_t>(size) & 0x7FFFFFFFu);
+    // The low 32 bits as a signed number (negative from 2 GiB to 4 GiB), as every other
+    // installation stores and shares it, so the records of one book match.
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(size)));
 }
 
 QCoro::Task<int32_t> Book::GetSyncSize()

@@ -158,6 +158,11 @@ private:
     friend struct Storage::BookRow;
 
     std::optional<BookStatus> _status;
+    // The dates' ticks exactly as stored (finer than QDateTime keeps): a date saved again
+    // unchanged is written with them, so nothing drifts. 0 when nothing was read.
+    int64_t _dateCreateTicks = 0;
+    int64_t _dateLastReadTicks = 0;
+    int64_t _localSaveDateTicks = 0;
     bool _isIsolatedFile = false;
     QString _isolatedFile;
     bool _downloadErrored = false;

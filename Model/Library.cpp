@@ -3,6 +3,7 @@
 #include "Framework/Utils/Exceptions.h"
 #include "Framework/Utils/StableSort.h"
 #include "Framework/Utils/ThreadHelper.h"
+#include "Model/Helpers/CustomPath.h"
 #include "Model/Helpers/NaturalSortComparer.h"
 #include "Model/Settings.h"
 #include "Model/Storage/BooksDatabase.h"
@@ -14,6 +15,7 @@
 
 #include <QLoggingCategory>
 
+#include <optional>
 #include <random>
 
 Q_LOGGING_CATEGORY(lcLibrary, "vellix.library")
@@ -35,18 +37,6 @@ std::unique_ptr<Library>& InstanceSlot()
 {
     static std::unique_ptr<Library> instance;
     return instance;
-}
-
-QChar SeparatorOf(const QString& folderPath)
-{
-    if (folderPath.contains(QLatin1Char('\\')) && !folderPath.contains(QLatin1Char('/')))
-        return QLatin1Char('\\');
-    return QLatin1Char('/');
-}
-
-QString WithTrailingSeparator(const QString& path, QChar separator)
-{
-    return path.endsWith(separator) ? path : path + separator;
 }
 
 // Every stored book, for giving their state back after the library file was lost.
@@ -87,6 +77,15 @@ Library::Library() : Shelf(std::make_shared<Model::Shelf>()) {}
 
 Library::~Library() = default;
 
+QCoro::Task<Library::OperationLocks> Library::BeginOperation()
+{
+    OperationLocks locks;
+    locks.operation = co_await _operationLock.LockAsync();
+    StopThumbnailsGeneration();
+    locks.thumbnails = co_await _thumbnailLoopLock.LockAsync();
+    co_return locks;
+}
+
 bool Library::IsGeneratingThumbnails() const
 {
     std::lock_guard guard(_lockThumbnails);
@@ -103,10 +102,13 @@ void Library::DontGenerateThumbnails()
 
 QCoro::Task<void> Library::Load(bool refreshFromStorage)
 {
-    if (!refreshFromStorage && Shelf)
+    if (!refreshFromStorage && _loaded)
         co_return;
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
+    if (!refreshFromStorage && _loaded)
+        co_return;
     co_await LoadFromStorage();
+    _loaded = true;
 }
 
 QCoro::Task<void> Library::LoadFromStorage()
@@ -140,8 +142,11 @@ QCoro::Task<void> Library::LoadFromStorage()
         qCWarning(lcLibrary) << "The library file does not read and was moved aside:" << error.what();
         unreadable = true;
     } catch (const FileNotFoundException&) {
-        missing = true;
+        // Moved aside by an earlier load at start-up (the migrations read it first).
+        unreadable = StorageManager::TakeLibraryFileDamage();
+        missing = !unreadable;
     }
+    StorageManager::TakeLibraryFileDamage();
     if (unreadable || missing)
         co_await RecoverFromUnreadableLibrary(unreadable);
 }
@@ -174,7 +179,8 @@ QCoro::Task<void> Library::RecoverFromUnreadableLibrary(bool damaged)
         BeginRefresh.Raise(this);
 
     QHash<QString, QUuid> folderIdByPath;
-    const auto grants = Platform::FutureAccessListManager::Entries();
+    auto readGrants = Platform::FutureAccessListManager::EntriesAsync();
+    const auto grants = co_await std::move(readGrants);
     std::vector<FolderPtr> folders;
     for (const QString& path : grants) {
         auto folder = std::make_shared<Folder>(path, FolderType::Local);
@@ -202,11 +208,28 @@ QCoro::Task<void> Library::RecoverFromUnreadableLibrary(bool damaged)
 
 QCoro::Task<void> Library::Save()
 {
-    co_await SaveShelves();
-    if (Shelf) {
-        auto save = StorageManager::SaveBooks(Shelf->GetAllBooks());
-        co_await std::move(save);
+    // Both started in this one step, so the file and the rows show the same tree (each
+    // takes its snapshot when it starts; the storage lock keeps them in this order).
+    auto shelves = SaveShelves();
+    std::optional<QCoro::Task<void>> books;
+    if (Shelf)
+        books.emplace(StorageManager::SaveBooks(Shelf->GetAllBooks()));
+    std::exception_ptr failure;
+    try {
+        co_await std::move(shelves);
+    } catch (...) {
+        failure = std::current_exception();
     }
+    if (books) {
+        try {
+            co_await std::move(*books);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void Library::StartSaveAndSync(bool synchronize)
@@ -308,8 +331,9 @@ BookPtr Library::GetNeighbourBook(const BookPtr& book, int step)
         if (!shelf)
             return nullptr;
     }
-    Helpers::NaturalSortComparer::SortBy(shelf->Books, [](const BookPtr& b) { return b->FriendlyName; });
-    const auto& books = shelf->Books;
+    // A sorted copy: the shelf keeps its own order, and the lists bound to it with it.
+    std::vector<BookPtr> books = shelf->Books;
+    Helpers::NaturalSortComparer::SortBy(books, [](const BookPtr& b) { return b->FriendlyName; });
     const auto found = std::find_if(books.begin(), books.end(), [&](const BookPtr& b) { return b->Id == book->Id; });
     if (found == books.end())
         return nullptr;
@@ -439,17 +463,12 @@ QString Library::GetShelfPath(const ShelfPtr& rootShelf, const ShelfPtr& shelfTo
 
 bool Library::IsBookInFolder(const QString& bookPath, const QString& folderPath)
 {
-    if (bookPath.isEmpty() || folderPath.isEmpty())
-        return false;
-    return bookPath.startsWith(WithTrailingSeparator(folderPath, SeparatorOf(folderPath)));
+    return Helpers::CustomPath::IsInFolder(bookPath, folderPath);
 }
 
 bool Library::IsFolderInFolder(const QString& folder1Path, const QString& folder2Path)
 {
-    if (folder1Path.isEmpty() || folder2Path.isEmpty())
-        return false;
-    const QChar separator = SeparatorOf(folder2Path);
-    return WithTrailingSeparator(folder1Path, separator).startsWith(WithTrailingSeparator(folder2Path, separator));
+    return Helpers::CustomPath::IsInFolder(folder1Path, folder2Path);
 }
 
 void Library::RaiseEndRefresh(bool hasChanges, const QString& error)

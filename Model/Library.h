@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 #include <QString>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
@@ -26,7 +27,8 @@ using FolderPtr = std::shared_ptr<Folder>;
 //
 // Refreshes and folder operations (add, remove, clear, book and shelf removals, loading)
 // run one at a time: a second request waits for the first to end. Each such operation
-// stops the thumbnail loop first and always ends with its end event, also after a failure
+// stops the thumbnail loop first and waits for it to end (the thumbnail loop is one more
+// operation), and always ends with its end event, also after a failure
 // (LibraryRefreshEndEventArgs::Error tells it), before the failure reaches the caller.
 // The save that ends a refresh runs on by itself; WaitForPendingSaves awaits it (quit).
 class Library
@@ -36,8 +38,9 @@ public:
     static constexpr int32_t MaxFailedThumbnailCount = 4;
     // A thumbnail that takes longer fails with TimeoutException (the work runs on).
     static constexpr int ThumbnailTimeoutMs = 20000;
-    // Books of one shelf whose thumbnails are made at the same time by the loop.
-    static constexpr int ThumbnailsInFlight = 4;
+    // Books of one shelf whose thumbnails the loop makes at the same time: one per pool
+    // thread, less one, so the window keeps a core.
+    static int ThumbnailsInFlight();
     // The loop stores the new thumbnail flags of this many books in one transaction.
     static constexpr size_t ThumbnailSaveBatch = 50;
 
@@ -116,8 +119,8 @@ public:
     // The names from rootShelf down to shelfToFind joined by "/"; "/" for the library root.
     QString GetShelfPath(const ShelfPtr& rootShelf, const ShelfPtr& shelfToFind) const;
 
-    // Whole path components, with the folder path's own separator ("\" when it has one
-    // and no "/"), case-sensitive. A folder counts as inside itself.
+    // CustomPath::IsInFolder: whole path components, case-sensitive; a folder counts as
+    // inside itself.
     static bool IsBookInFolder(const QString& bookPath, const QString& folderPath);
     static bool IsFolderInFolder(const QString& folder1Path, const QString& folder2Path);
 
@@ -143,8 +146,14 @@ public:
     QCoro::Task<void> RemoveShelf(ShelfPtr shelf, bool removeFromDevice);
 
     // --- thumbnails (LibraryThumbnails.cpp) ---
+    // One book's small thumbnail (after its download); nothing is written for a book that
+    // leaves the tree meanwhile.
     QCoro::Task<void> GenerateThumbnail(BookPtr book);
+    // The loop over a shelf's missing small thumbnails. It starts once no operation runs
+    // (nor another loop), keeps ThumbnailsInFlight() books in flight, and ends early on a
+    // stop requested after this call.
     QCoro::Task<void> GenerateThumbnails(ShelfPtr shelf);
+    // Asks the loops called so far to stop before their next book.
     void StopThumbnailsGeneration();
     // Makes and saves the book's thumbnail of that size when it has none; fails with
     // TimeoutException after ThumbnailTimeoutMs.
@@ -178,6 +187,8 @@ private:
     QCoro::Task<void> FinishMerge(std::shared_ptr<MergeContext> context);
     std::shared_ptr<MergeContext> StartMerge() const;
     bool BelongsToUnavailableFolder(const Book& book) const;
+    // A book missing from the scan stays when its folder or sub-folder could not be read.
+    bool KeptWhenVanished(const Book& book, const MergeContext& context) const;
     void RaiseEnd(bool isBackground, bool hasChanges, const QString& error);
 
     // LibraryFolders.cpp
@@ -189,22 +200,46 @@ private:
     BookPtr FindBookInThisFolder(const Folder& folder) const;
     QCoro::Task<void> RemoveAnythingThatContainsThisBook(BookPtr book, FolderPtr folder);
     QCoro::Task<void> RemoveFromDevice(std::vector<BookPtr> books);
+    // Failures are logged: a grant left over does no harm.
+    static QCoro::Task<void> ReleaseGrants(QStringList folderPaths);
 
     // LibraryThumbnails.cpp
     // With saveBook false the caller saves the book (the loop saves its books in batches).
-    static QCoro::Task<void> GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailSize size, bool saveBook);
-    QCoro::Task<void> GenerateThumbnailsLoop(ShelfPtr shelf);
+    // With `stillWanted`, asked on the main thread once the storage lock is held, nothing is
+    // written (file, flag or row) for a book that is no longer wanted.
+    static QCoro::Task<void> GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailSize size, bool saveBook,
+                                                          std::function<bool()> stillWanted = {});
+    QCoro::Task<void> GenerateThumbnailsLoop(ShelfPtr shelf, uint64_t stopsAtCall);
     QCoro::Task<bool> ThumbnailOfLoopBook(BookPtr book, std::vector<BookPtr>& toSave);
-    bool TakeStopRequest();
+    bool StopRequestedSince(uint64_t stopsAtCall) const;
+    // The very object is in the library's tree now.
+    bool IsInTree(const BookPtr& book) const;
+    std::function<bool()> StillInTree(BookPtr book) const;
+
+    struct OperationLocks
+    {
+        Framework::Utils::AsyncMutex::Lock operation;
+        Framework::Utils::AsyncMutex::Lock thumbnails;
+    };
+    // Every refresh and folder operation starts here: one at a time, and not before the
+    // thumbnail loop has stopped, with its books in flight finished; a loop started meanwhile
+    // waits for the operation's end.
+    QCoro::Task<OperationLocks> BeginOperation();
 
     mutable std::mutex _lockThumbnails;
     bool _isGeneratingThumbnails = false;
-    bool _stopThumbnails = false;
+    // Stop requests so far: a loop stops when one comes after it was called (so a request
+    // never reaches a loop started later).
+    uint64_t _stopThumbnails = 0;
     bool _dontGenerateThumbnails = false;
     int32_t _booksCurrent = 0;
 
     // One refresh or folder operation at a time.
     Framework::Utils::AsyncMutex _operationLock;
+    // Held by a running thumbnail loop and by every operation.
+    Framework::Utils::AsyncMutex _thumbnailLoopLock;
+    // Gone with the library: late thumbnail work asks it before it looks at the tree.
+    std::shared_ptr<const bool> _alive = std::make_shared<const bool>(true);
     // Saves that end refreshes, in order; a save queued behind a running one is enough for
     // any number of later requests.
     Framework::Utils::AsyncMutex _saveLock;
@@ -212,6 +247,8 @@ private:
     bool _syncQueued = false;
 
     bool _libraryFileWasDamaged = false;
+    // A load has completed; the root shelf exists from the start, so it cannot tell.
+    bool _loaded = false;
     // Stored books that a damaged library file no longer names, by FullPath: the next
     // refresh gives them back to the books it finds at those paths.
     QHash<QString, BookPtr> _recoveredBooks;

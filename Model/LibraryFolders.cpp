@@ -56,7 +56,7 @@ QCoro::Task<void> Library::AddFolderToLibrary(Storage::BaseFolderPtr folder)
 {
     if (!folder)
         throw ArgumentNullException("folder can't be null", "folder");
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     const QString path = folder->Path;
     const FolderType type = folder->GetFolderType();
     // Paths of different services never contain each other.
@@ -66,9 +66,12 @@ QCoro::Task<void> Library::AddFolderToLibrary(Storage::BaseFolderPtr folder)
 
     BeginAddFolder.Raise(this);
     StopThumbnailsGeneration();
+    // The grants of the narrower folders go once the library no longer needs them.
+    QStringList released;
     try {
         auto record = std::make_shared<Folder>(*folder);
-        folder->AllowFutureAccess();
+        auto grant = folder->AllowFutureAccessAsync();
+        co_await std::move(grant);
         // Narrower library folders give way; their books move to the new folder and the
         // refresh finds them again by path, with their state.
         for (size_t i = Folders.size(); i-- > 0;) {
@@ -79,7 +82,7 @@ QCoro::Task<void> Library::AddFolderToLibrary(Storage::BaseFolderPtr folder)
                 if (BelongsToFolder(*book, *narrower))
                     book->FolderId = record->Id;
             if (narrower->FolderType == FolderType::Local)
-                FutureAccessListManager::RemoveFolder(narrower->FullPath);
+                released << narrower->FullPath;
             Folders.erase(Folders.begin() + static_cast<std::ptrdiff_t>(i));
         }
         Folders.push_back(record);
@@ -88,6 +91,20 @@ QCoro::Task<void> Library::AddFolderToLibrary(Storage::BaseFolderPtr folder)
         throw;
     }
     co_await RefreshLocked(false);
+    auto release = ReleaseGrants(std::move(released));
+    co_await std::move(release);
+}
+
+QCoro::Task<void> Library::ReleaseGrants(QStringList folderPaths)
+{
+    for (const QString& path : folderPaths) {
+        try {
+            auto forget = FutureAccessListManager::ForgetFolderAsync(path);
+            co_await std::move(forget);
+        } catch (const std::exception& e) {
+            qCWarning(lcLibrary) << "Could not release the grant of" << path << ":" << e.what();
+        }
+    }
 }
 
 // ---------------------------------------------------------------- removing a folder
@@ -106,7 +123,7 @@ BookPtr Library::FindBookInThisFolder(const Folder& folder) const
 
 QCoro::Task<void> Library::RemoveFolderFromLibrary(QUuid id)
 {
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     co_await RemoveFolderLocked(id);
 }
 
@@ -125,9 +142,6 @@ QCoro::Task<void> Library::RemoveFolderLocked(QUuid id)
     std::exception_ptr failure;
     QString error;
     try {
-        // By its token: opening a folder that is gone (or a cloud id) would fail.
-        if (folder->FolderType == FolderType::Local)
-            FutureAccessListManager::RemoveFolder(folder->FullPath);
         std::erase(Folders, folder);
         while (BookPtr book = FindBookInThisFolder(*folder)) {
             auto remove = RemoveAnythingThatContainsThisBook(book, folder);
@@ -136,6 +150,12 @@ QCoro::Task<void> Library::RemoveFolderLocked(QUuid id)
                 EraseEverywhere(*Shelf, book);
         }
         co_await Save();
+        // Last, once nothing can fail any more: a listed folder never lacks its grant. By
+        // its token: opening a folder that is gone (or a cloud id) would fail.
+        if (folder->FolderType == FolderType::Local) {
+            auto release = ReleaseGrants(QStringList{folder->FullPath});
+            co_await std::move(release);
+        }
     } catch (const std::exception& e) {
         failure = std::current_exception();
         error = QString::fromUtf8(e.what());
@@ -183,7 +203,7 @@ QCoro::Task<void> Library::RemoveAnythingThatContainsThisBook(BookPtr book, Fold
 
 QCoro::Task<void> Library::Clear()
 {
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     co_await ClearLocked();
 }
 
@@ -200,10 +220,11 @@ QCoro::Task<void> Library::ClearLocked()
             Shelf->Books.clear();
         }
         _recoveredBooks.clear();
-        FutureAccessListManager::Clear();
         Storage::CloudServices::Downloads()->CancelAllDownloads();
         co_await StorageManager::ClearAllBooks();
         co_await Save();
+        auto clearGrants = FutureAccessListManager::ClearAsync();
+        co_await std::move(clearGrants);
     } catch (const std::exception& e) {
         failure = std::current_exception();
         error = QString::fromUtf8(e.what());
@@ -262,7 +283,7 @@ QCoro::Task<void> Library::RemoveBook(BookPtr book, bool removeFromDevice)
 {
     if (!book)
         throw ArgumentNullException("book can't be null", "book");
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     const ShelfPtr shelf = FindShelf(book);
     if (!shelf)
         throw ArgumentException("The book is not in the library", "book");
@@ -282,7 +303,7 @@ QCoro::Task<void> Library::RemoveShelf(ShelfPtr shelf, bool removeFromDevice)
 {
     if (!shelf)
         throw ArgumentNullException("shelf can't be null", "shelf");
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     const ShelfPtr parent = FindParentShelf(shelf);
     if (!parent)
         throw ArgumentException("The shelf is not in the library", "shelf");

@@ -25,6 +25,8 @@ struct Library::MergeContext
     QHash<const Book*, std::weak_ptr<Model::Shelf>> owner;
     QSet<const Book*> taken;
     std::vector<BookPtr> vanished;
+    // Sub-folders that the scans could not list: what lies below them stays as it is.
+    QStringList unlisted;
 };
 
 namespace {
@@ -77,6 +79,14 @@ void JoinScanned(Shelf& into, const Shelf& content)
     }
 }
 
+void CollectUnlisted(const Shelf& shelf, QStringList& into)
+{
+    into << shelf.UnlistedPaths;
+    for (const auto& child : shelf.Shelves)
+        if (child)
+            CollectUnlisted(*child, into);
+}
+
 bool IsCloudIdentified(FolderType type)
 {
     return type == FolderType::OneDrive || type == FolderType::GoogleDrive;
@@ -88,19 +98,19 @@ bool IsCloudIdentified(FolderType type)
 
 QCoro::Task<void> Library::Refresh()
 {
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     co_await RefreshLocked(false);
 }
 
 QCoro::Task<void> Library::BackgroundRefresh()
 {
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     co_await RefreshLocked(true);
 }
 
 QCoro::Task<void> Library::Refresh(QString path)
 {
-    auto lock = co_await _operationLock.LockAsync();
+    auto locks = co_await BeginOperation();
     co_await RefreshPartialLocked(std::move(path), false);
 }
 
@@ -129,6 +139,7 @@ QCoro::Task<void> Library::RefreshLocked(bool isBackground)
             if (!Shelf)
                 Shelf = std::make_shared<Model::Shelf>();
             auto scanned = std::make_shared<Model::Shelf>();
+            QStringList unlisted;
             bool allAvailable = true;
             for (size_t i = 0; i < Folders.size(); ++i) {
                 FolderPtr folder = Folders[i];
@@ -137,16 +148,20 @@ QCoro::Task<void> Library::RefreshLocked(bool isBackground)
                     [isBackground](BaseFolder& source) { return source.GetFolderContent(isBackground); }, {});
                 ShelfPtr content = co_await std::move(scanTask);
                 if (content)
+                    {
+                    CollectUnlisted(*content, unlisted);
                     JoinScanned(*scanned, *content);
+                }
                 allAvailable = allAvailable && folder->Available;
             }
             if (UpdateRefresh.HasHandlers())
                 UpdateRefresh.Raise(this, LibraryRefreshUpdatedEventArgs(LibraryRefreshStatus::Merging, 0, 0));
             _booksCurrent = Shelf->AllBooksCount();
             auto context = StartMerge();
+            context->unlisted = std::move(unlisted);
             changed = MergeShelves(*Shelf, *scanned, *context);
             co_await FinishMerge(context);
-            if (allAvailable)
+            if (allAvailable && context->unlisted.isEmpty())
                 _recoveredBooks.clear();
             StartSaveAndSync(!isBackground);
         }
@@ -225,6 +240,7 @@ QCoro::Task<void> Library::RefreshPartialLocked(QString path, bool isBackground)
         if (!Folders.empty() && currentShelf) {
             StopThumbnailsGeneration();
             auto scanned = std::make_shared<Model::Shelf>();
+            QStringList unlisted;
             // Books the scan hands back from the library's own shelf keep their folder.
             QSet<const Book*> existing;
             for (const auto& book : currentShelf->GetAllBooks())
@@ -238,13 +254,16 @@ QCoro::Task<void> Library::RefreshPartialLocked(QString path, bool isBackground)
                     },
                     existing);
                 ShelfPtr content = co_await std::move(scanTask);
-                if (content)
+                if (content) {
+                    CollectUnlisted(*content, unlisted);
                     JoinScanned(*scanned, *content);
+                }
             }
             if (UpdateRefresh.HasHandlers())
                 UpdateRefresh.Raise(this, LibraryRefreshUpdatedEventArgs(LibraryRefreshStatus::Merging, 0, 0));
             _booksCurrent = Shelf->AllBooksCount();
             auto context = StartMerge();
+            context->unlisted = std::move(unlisted);
             auto merge = MergeShelvesPartial(path, currentShelf, scanned, context);
             changed = co_await std::move(merge);
             co_await FinishMerge(context);
@@ -298,6 +317,14 @@ QCoro::Task<void> Library::FinishMerge(std::shared_ptr<MergeContext> context)
     context->vanished.clear();
 }
 
+bool Library::KeptWhenVanished(const Book& book, const MergeContext& context) const
+{
+    if (BelongsToUnavailableFolder(book))
+        return true;
+    return std::any_of(context.unlisted.begin(), context.unlisted.end(),
+                       [&](const QString& folder) { return IsBookInFolder(book.FullPath, folder); });
+}
+
 bool Library::BelongsToUnavailableFolder(const Book& book) const
 {
     for (const auto& folder : Folders) {
@@ -310,12 +337,13 @@ bool Library::BelongsToUnavailableFolder(const Book& book) const
 }
 
 // A shelf that is gone from the scan keeps only the books of folders that cannot be read
-// now, each judged on its own; it stays while it keeps any.
+// now (a library folder offline, a sub-folder that did not list), each judged on its own;
+// it stays while it keeps any.
 bool Library::PruneVanishedShelf(Model::Shelf& shelf, MergeContext& context)
 {
     for (size_t i = shelf.Books.size(); i-- > 0;) {
         BookPtr book = shelf.Books[i];
-        if (book && BelongsToUnavailableFolder(*book))
+        if (book && KeptWhenVanished(*book, context))
             continue;
         if (book)
             context.vanished.push_back(book);
@@ -366,7 +394,7 @@ bool Library::MergeBooks(Model::Shelf& virtualShelf, const Model::Shelf& fsShelf
         const auto found = std::find_if(fsShelf.Books.begin(), fsShelf.Books.end(),
                                         [&](const BookPtr& b) { return b && book && b->FullPath == book->FullPath; });
         if (found == fsShelf.Books.end()) {
-            if (book && BelongsToUnavailableFolder(*book))
+            if (book && KeptWhenVanished(*book, context))
                 continue;
             if (book)
                 context.vanished.push_back(book);
@@ -440,6 +468,25 @@ bool Library::MergeShelves(Model::Shelf& virtualShelf, const Model::Shelf& fsShe
 QCoro::Task<bool> Library::MergeShelvesPartial(QString path, ShelfPtr virtualShelf, ShelfPtr fsShelf,
                                                std::shared_ptr<MergeContext> context)
 {
+    // First every scan the merge needs, then the whole change in one main-thread step: a
+    // save asked for meanwhile never sees a half-merged tree. The new sub-shelves are the
+    // same before and after the vanished ones go (those have no scanned namesake).
+    const QString base = path.endsWith(QLatin1Char('/')) ? path.chopped(1) : path;
+    std::vector<ShelfPtr> added;
+    const auto fsChildren = fsShelf->Shelves;
+    for (const auto& fsChild : fsChildren) {
+        if (!fsChild)
+            continue;
+        const bool present = std::any_of(virtualShelf->Shelves.begin(), virtualShelf->Shelves.end(),
+                                         [&](const ShelfPtr& s) { return s && s->Name == fsChild->Name; });
+        if (present)
+            continue;
+        auto contentTask = GetShelfContent(base + QLatin1Char('/') + fsChild->Name);
+        ShelfPtr content = co_await std::move(contentTask);
+        content->Name = fsChild->Name;
+        added.push_back(std::move(content));
+    }
+
     const int32_t booksAtStart = _booksCurrent;
     bool changed = false;
     for (size_t i = virtualShelf->Shelves.size(); i-- > 0;) {
@@ -459,18 +506,11 @@ QCoro::Task<bool> Library::MergeShelvesPartial(QString path, ShelfPtr virtualShe
         changed = true;
     }
     changed = MergeBooks(*virtualShelf, *fsShelf, *context) || changed;
-    const QString base = path.endsWith(QLatin1Char('/')) ? path.chopped(1) : path;
-    const auto fsChildren = fsShelf->Shelves;
-    for (const auto& fsChild : fsChildren) {
-        if (!fsChild)
-            continue;
+    for (const auto& content : added) {
         const bool present = std::any_of(virtualShelf->Shelves.begin(), virtualShelf->Shelves.end(),
-                                         [&](const ShelfPtr& s) { return s && s->Name == fsChild->Name; });
+                                         [&](const ShelfPtr& s) { return s && s->Name == content->Name; });
         if (present)
             continue;
-        auto contentTask = GetShelfContent(base + QLatin1Char('/') + fsChild->Name);
-        ShelfPtr content = co_await std::move(contentTask);
-        content->Name = fsChild->Name;
         content->Color = ColorsManager::GetColor();
         AddShelf(*virtualShelf, *content, *context);
         changed = true;

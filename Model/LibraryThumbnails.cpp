@@ -8,6 +8,7 @@
 #include "Model/Parsers/BookParserFactory.h"
 
 #include <QFile>
+#include <QThreadPool>
 #include <QLoggingCategory>
 
 Q_DECLARE_LOGGING_CATEGORY(lcLibrary)
@@ -52,6 +53,15 @@ QCoro::Task<QByteArray> ReadThumbnail(QUuid id, ImageHelper::ThumbnailSize size)
     co_return co_await std::move(read);
 }
 
+// Starts a task whose pool work (decoding, scaling) goes to the low-priority pool: thumbnails
+// are background work, and the window and the reader's pages come first.
+template <typename Start>
+auto StartInBackground(Start start)
+{
+    ThreadHelper::PoolScope background(ThreadHelper::LowPriorityPool());
+    return start();
+}
+
 // The new thumbnail of that size, or nothing when the image is too small for it.
 QCoro::Task<std::optional<QByteArray>> MakeThumbnail(BookPtr book, Parsers::IBookParser& parser,
                                                      ImageHelper::ThumbnailSize size)
@@ -61,12 +71,12 @@ QCoro::Task<std::optional<QByteArray>> MakeThumbnail(BookPtr book, Parsers::IBoo
             throw InvalidOperationException("Large thumbnail necessary to generate wide thumbnail");
         auto readLarge = ReadThumbnail(book->Id, ImageHelper::ThumbnailSize::Large);
         QByteArray large = co_await std::move(readLarge);
-        auto extract = ImageHelper::ExtractWideTile(std::move(large));
+        auto extract = StartInBackground([&] { return ImageHelper::ExtractWideTile(std::move(large)); });
         co_return co_await std::move(extract);
     }
     auto pathTask = ContentPath(book);
     const QString path = co_await std::move(pathTask);
-    auto pageTask = parser.GetThumbnail(path);
+    auto pageTask = StartInBackground([&] { return parser.GetThumbnail(path); });
     Parsers::PageInfoPtr page = co_await std::move(pageTask);
     QByteArray bytes = page ? page->Bytes() : QByteArray();
     if (page)
@@ -74,15 +84,16 @@ QCoro::Task<std::optional<QByteArray>> MakeThumbnail(BookPtr book, Parsers::IBoo
     // Checked before any conversion: nothing to convert without an image.
     if (bytes.isEmpty())
         throw InvalidOperationException("Could not generate thumbnail.");
-    auto convert = ImageHelper::ConvertWebpToJpg(std::move(bytes));
+    auto convert = StartInBackground([&] { return ImageHelper::ConvertWebpToJpg(std::move(bytes)); });
     QByteArray jpeg = co_await std::move(convert);
-    auto scale = ImageHelper::GenerateThumbnail(std::move(jpeg), size);
+    auto scale = StartInBackground([&] { return ImageHelper::GenerateThumbnail(std::move(jpeg), size); });
     co_return co_await std::move(scale);
 }
 
 } // namespace
 
-QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailSize size, bool saveBook)
+QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailSize size, bool saveBook,
+                                                        std::function<bool()> stillWanted)
 {
     std::unique_ptr<Parsers::IBookParser> parser = Parsers::BookParserFactory::GetParser(*book);
     if (!parser)
@@ -95,19 +106,20 @@ QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailS
         co_return;
     }
     std::optional<QByteArray> thumbnail;
+    bool saved = false;
     try {
         auto make = MakeThumbnail(book, *parser, size);
         thumbnail = co_await std::move(make);
         if (thumbnail) {
-            auto save = StorageManager::SaveBookThumbnail(book->Id, *thumbnail, size);
-            co_await std::move(save);
+            auto save = StorageManager::SaveBookThumbnail(book->Id, *thumbnail, size, stillWanted);
+            saved = co_await std::move(save);
         }
     } catch (...) {
         parser->Dispose();
         throw;
     }
     parser->Dispose();
-    if (!thumbnail)
+    if (!saved)
         co_return;
     if (size == ThumbnailSize::Small)
         book->HasThumbnail = true;
@@ -115,17 +127,40 @@ QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailS
         book->HasLargeThumbnail = true;
     else
         book->HasWideThumbnail = true;
-    if (saveBook)
+    if (saveBook && (!stillWanted || stillWanted()))
         co_await book->Save();
 }
 
 
 // ---------------------------------------------------------------- single book and loop
 
+int Library::ThumbnailsInFlight()
+{
+    return std::max(1, ThreadHelper::LowPriorityPool()->maxThreadCount() - 1);
+}
+
+bool Library::IsInTree(const BookPtr& book) const
+{
+    if (!book || !Shelf)
+        return false;
+    return Shelf->GetFirstBookThatMatches([&](const Book& b) { return &b == book.get(); }) != nullptr;
+}
+
+std::function<bool()> Library::StillInTree(BookPtr book) const
+{
+    // The work of a timed-out book may end after this library is gone.
+    std::weak_ptr<const bool> alive = _alive;
+    return [this, alive, book = std::move(book)] { return alive.lock() && IsInTree(book); };
+}
+
 QCoro::Task<void> Library::GenerateThumbnail(BookPtr book)
 {
     try {
-        auto make = GenerateAndSaveThumbnail(book, ThumbnailSize::Small);
+        if (!book)
+            throw ArgumentNullException("book can't be null", "book");
+        // A book removed while its thumbnail is made gets no file and no row back.
+        auto make = ThreadHelper::TimeoutAfter(
+            GenerateAndSaveThumbnailTask(book, ThumbnailSize::Small, true, StillInTree(book)), ThumbnailTimeoutMs);
         co_await std::move(make);
     } catch (const std::exception& e) {
         qCInfo(lcLibrary) << "No thumbnail for" << (book ? book->FullPath : QString()) << ":" << e.what();
@@ -137,29 +172,32 @@ QCoro::Task<void> Library::GenerateThumbnail(BookPtr book)
 void Library::StopThumbnailsGeneration()
 {
     std::lock_guard guard(_lockThumbnails);
-    if (_isGeneratingThumbnails)
-        _stopThumbnails = true;
+    ++_stopThumbnails;
 }
 
-bool Library::TakeStopRequest()
+bool Library::StopRequestedSince(uint64_t stopsAtCall) const
 {
     std::lock_guard guard(_lockThumbnails);
-    return std::exchange(_stopThumbnails, false);
+    return _stopThumbnails != stopsAtCall;
 }
 
 QCoro::Task<void> Library::GenerateThumbnails(ShelfPtr shelf)
 {
+    uint64_t stopsAtCall = 0;
     {
         std::lock_guard guard(_lockThumbnails);
         if (_dontGenerateThumbnails)
             co_return;
+        stopsAtCall = _stopThumbnails;
     }
     if (!Shelf || !shelf)
         co_return;
+    // Behind a running operation or loop; a stop asked for meanwhile ends this loop at once.
+    auto loopLock = co_await _thumbnailLoopLock.LockAsync();
     BeginGenerateThumbnails.Raise(this);
     std::exception_ptr failure;
     try {
-        auto loop = GenerateThumbnailsLoop(shelf);
+        auto loop = GenerateThumbnailsLoop(shelf, stopsAtCall);
         co_await std::move(loop);
     } catch (...) {
         failure = std::current_exception();
@@ -178,8 +216,8 @@ QCoro::Task<bool> Library::ThumbnailOfLoopBook(BookPtr book, std::vector<BookPtr
 {
     bool failed = false;
     try {
-        auto make = ThreadHelper::TimeoutAfter(GenerateAndSaveThumbnailTask(book, ThumbnailSize::Small, false),
-                                               ThumbnailTimeoutMs);
+        auto make = ThreadHelper::TimeoutAfter(
+            GenerateAndSaveThumbnailTask(book, ThumbnailSize::Small, false, StillInTree(book)), ThumbnailTimeoutMs);
         co_await std::move(make);
     } catch (const std::exception& e) {
         qCInfo(lcLibrary) << "Thumbnail of" << book->FullPath << "failed:" << e.what();
@@ -192,7 +230,8 @@ QCoro::Task<bool> Library::ThumbnailOfLoopBook(BookPtr book, std::vector<BookPtr
         co_return true;
     }
     ++book->FailedThumbnailCount;
-    co_await book->Save();
+    if (IsInTree(book))
+        co_await book->Save();
     co_return false;
 }
 
@@ -205,20 +244,27 @@ struct LoopState
     bool stopped = false;
     // Books whose new thumbnail flag is not stored yet.
     std::vector<BookPtr> toSave;
+    std::function<bool(const BookPtr&)> inTree;
 };
 
+// Only books still in the library get their rows written.
 QCoro::Task<void> SaveBatch(std::shared_ptr<LoopState> state, size_t atLeast)
 {
     if (state->toSave.empty() || state->toSave.size() < atLeast)
         co_return;
-    auto batch = std::exchange(state->toSave, {});
+    std::vector<BookPtr> batch;
+    for (auto& book : std::exchange(state->toSave, {}))
+        if (state->inTree(book))
+            batch.push_back(std::move(book));
+    if (batch.empty())
+        co_return;
     auto save = StorageManager::SaveBooks(std::move(batch));
     co_await std::move(save);
 }
 
 } // namespace
 
-QCoro::Task<void> Library::GenerateThumbnailsLoop(ShelfPtr shelf)
+QCoro::Task<void> Library::GenerateThumbnailsLoop(ShelfPtr shelf, uint64_t stopsAtCall)
 {
     auto state = std::make_shared<LoopState>();
     for (const auto& book : shelf->Books)
@@ -232,17 +278,17 @@ QCoro::Task<void> Library::GenerateThumbnailsLoop(ShelfPtr shelf)
     {
         std::lock_guard guard(_lockThumbnails);
         _isGeneratingThumbnails = true;
-        _stopThumbnails = false;
     }
+    state->inTree = [this](const BookPtr& book) { return IsInTree(book); };
     // A few books at a time: each one's reading, decoding and saving overlap the others'.
-    auto worker = [](Library* self, std::shared_ptr<LoopState> s) -> QCoro::Task<void> {
+    auto worker = [](Library* self, std::shared_ptr<LoopState> s, uint64_t stops) -> QCoro::Task<void> {
         while (!s->stopped && s->next < s->work.size()) {
-            if (self->TakeStopRequest()) {
+            if (self->StopRequestedSince(stops)) {
                 s->stopped = true;
                 break;
             }
             BookPtr book = s->work[s->next++];
-            if (book->HasThumbnail)
+            if (book->HasThumbnail || !self->IsInTree(book))
                 continue;
             try {
                 auto one = self->ThumbnailOfLoopBook(book, s->toSave);
@@ -256,9 +302,10 @@ QCoro::Task<void> Library::GenerateThumbnailsLoop(ShelfPtr shelf)
         }
     };
     std::vector<QCoro::Task<void>> workers;
-    const size_t count = std::min<size_t>(ThumbnailsInFlight, std::max<size_t>(1, state->work.size()));
+    const size_t count = std::min<size_t>(static_cast<size_t>(ThumbnailsInFlight()),
+                                          std::max<size_t>(1, state->work.size()));
     for (size_t i = 0; i < count; ++i)
-        workers.push_back(worker(this, state));
+        workers.push_back(worker(this, state, stopsAtCall));
     std::exception_ptr failure;
     for (auto& task : workers) {
         try {

@@ -1,6 +1,7 @@
 #include "Model/Settings.h"
 
 #include "Framework/Utils/Exceptions.h"
+#include "Framework/Utils/ThreadHelper.h"
 
 #include "Model/Helpers/AppVersion.h"
 #include "Model/Library.h"
@@ -17,7 +18,7 @@ namespace Quillbeck::Vellix::Model {
 
 Settings& Settings::Instance()
 {
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    Framework::Utils::ThreadHelper::EnsureOnUiThread("Settings::Instance");
     static Settings instance;
     return instance;
 }

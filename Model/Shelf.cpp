@@ -20,7 +20,7 @@ namespace {
 // Shared by every shelf; main thread only, like the shelves themselves.
 std::mt19937& BackgroundRandom()
 {
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    Framework::Utils::ThreadHelper::EnsureOnUiThread("Shelf background choice");
     static std::mt19937 generator(std::random_device{}());
     return generator;
 }
@@ -278,19 +278,29 @@ QCoro::Task<void> Shelf::RemoveBook(BookPtr book)
     std::erase(Books, target);
 }
 
+namespace {
+
+void EmptyTree(Shelf& shelf)
+{
+    for (const auto& child : shelf.Shelves)
+        if (child)
+            EmptyTree(*child);
+    shelf.Books.clear();
+    shelf.Shelves.clear();
+}
+
+} // namespace
+
 QCoro::Task<void> Shelf::RemoveAll()
 {
     auto self = shared_from_this();
-    const auto books = Books;
+    // Out of the tree first: work that checks the tree before it writes (thumbnails) then
+    // never writes back what these removals delete.
+    const auto books = GetAllBooks();
+    EmptyTree(*this);
     for (const auto& book : books)
         if (book)
             co_await Storage::StorageManager::RemoveBookFromStorage(book);
-    Books.clear();
-    const auto shelves = Shelves;
-    for (const auto& child : shelves)
-        if (child)
-            co_await child->RemoveAll();
-    Shelves.clear();
 }
 
 } // namespace Quillbeck::Vellix::Model

@@ -3,6 +3,7 @@
 #include "Model/Parsers/PageInfo.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <qcoro/qcorotask.h>
 
@@ -40,6 +41,10 @@ public:
     QUuid BackgroundSourceId;
     QString Color;
     bool IsCurrentlyReadingShelf = false;
+    // Scanned trees only, never stored: sub-folders found here that exist but could not be
+    // listed by this scan (permissions, a mount that does not answer). The merge keeps what
+    // the library holds below them.
+    QStringList UnlistedPaths;
 
     int AllBooksCount() const;
     int AllBooksDisplayCount() const;

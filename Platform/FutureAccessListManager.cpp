@@ -1,16 +1,17 @@
 #include "Platform/FutureAccessListManager.h"
 
+#include "Framework/Utils/AtomicFile.h"
 #include "Framework/Utils/Exceptions.h"
 #include "Framework/Utils/ThreadHelper.h"
 #include "Platform/Cryptography.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 Q_LOGGING_CATEGORY(lcAccessList, "vellix.platform.accesslist")
@@ -31,44 +32,88 @@ QString FutureAccessListManager::ListPath()
     return QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + u'/' + FileName;
 }
 
-QMap<QString, QString> FutureAccessListManager::Load()
+QString FutureAccessListManager::LastGoodPath()
 {
-    QMap<QString, QString> entries;
-    QFile file(ListPath());
+    return ListPath() + QStringLiteral(".last-good");
+}
+
+namespace {
+
+enum class ReadOutcome { Missing, Read, Unreadable };
+
+ReadOutcome ReadList(const QString& path, QMap<QString, QString>& entries)
+{
+    QFile file(path);
     if (!file.exists())
-        return entries;
+        return ReadOutcome::Missing;
     if (!file.open(QIODevice::ReadOnly))
         throw IOException(("Cannot read the list of granted folders: " + file.errorString()).toStdString());
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) {
-        // Keep the unreadable list for inspection; the user grants the folders again.
-        const QString aside = file.fileName() + QStringLiteral(".unreadable");
-        file.close();
-        QFile::remove(aside);
-        QFile::rename(file.fileName(), aside);
-        qCWarning(lcAccessList) << "unreadable list of granted folders moved to" << aside;
-        return entries;
-    }
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return ReadOutcome::Unreadable;
     const QJsonObject object = doc.object();
     for (auto it = object.begin(); it != object.end(); ++it)
         if (it.value().isString())
             entries.insert(it.key(), it.value().toString());
+    return ReadOutcome::Read;
+}
+
+// Each unreadable copy under a name of its own, so that none replaces an earlier one.
+QString MoveAside(const QString& path)
+{
+    const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString aside = path + QStringLiteral(".unreadable-") + stamp;
+    for (int i = 2; QFile::exists(aside); ++i)
+        aside = path + QStringLiteral(".unreadable-") + stamp + u'-' + QString::number(i);
+    if (!QFile::rename(path, aside)) {
+        qCWarning(lcAccessList) << "cannot move the unreadable list of granted folders aside";
+        return QString();
+    }
+    return aside;
+}
+
+} // namespace
+
+QMap<QString, QString> FutureAccessListManager::Load()
+{
+    QMap<QString, QString> entries;
+    if (ReadList(ListPath(), entries) != ReadOutcome::Unreadable)
+        return entries;
+    const QString aside = MoveAside(ListPath());
+    qCWarning(lcAccessList) << "unreadable list of granted folders kept as" << aside;
+    // The copy written with the last list that was stored falls in.
+    QMap<QString, QString> lastGood;
+    try {
+        if (ReadList(LastGoodPath(), lastGood) == ReadOutcome::Read) {
+            qCWarning(lcAccessList) << "the last good list of granted folders is used instead";
+            Store(lastGood);
+            return lastGood;
+        }
+    } catch (const std::exception& e) {
+        qCWarning(lcAccessList) << "the last good list of granted folders does not read either:" << e.what();
+    }
     return entries;
 }
 
 void FutureAccessListManager::Store(const QMap<QString, QString>& entries)
 {
+    StoreAs(ListPath(), entries);
+    try {
+        StoreAs(LastGoodPath(), entries);
+    } catch (const std::exception& e) {
+        // The list itself is stored; only the fallback copy is older.
+        qCWarning(lcAccessList) << "cannot keep a copy of the list of granted folders:" << e.what();
+    }
+}
+
+void FutureAccessListManager::StoreAs(const QString& path, const QMap<QString, QString>& entries)
+{
     QJsonObject object;
     for (auto it = entries.begin(); it != entries.end(); ++it)
         object.insert(it.key(), it.value());
-    QDir().mkpath(QFileInfo(ListPath()).absolutePath());
-    QSaveFile file(ListPath());
-    if (!file.open(QIODevice::WriteOnly))
-        throw IOException(("Cannot write the list of granted folders: " + file.errorString()).toStdString());
-    file.write(QJsonDocument(object).toJson(QJsonDocument::Compact));
-    if (!file.commit())
-        throw IOException(("Cannot write the list of granted folders: " + file.errorString()).toStdString());
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    AtomicFile::Write(path, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 void FutureAccessListManager::AddFolder(const QString& storageFolder)
@@ -152,16 +197,43 @@ void FutureAccessListManager::RemoveFolderByToken(const QString& token)
 
 QCoro::Task<void> FutureAccessListManager::RemoveFolderAsync(QString folderPath)
 {
-    auto work = [folderPath] { CheckOpenable(folderPath); };
+    auto work = [folderPath] {
+        CheckOpenable(folderPath);
+        RemoveFolder(folderPath);
+    };
     auto task = ThreadHelper::RunOnPool(std::move(work));
     co_await std::move(task);
-    RemoveFolder(folderPath);
 }
 
 void FutureAccessListManager::Clear()
 {
     std::lock_guard guard(_lock);
     Store({});
+}
+
+QCoro::Task<void> FutureAccessListManager::AddFolderAsync(QString storageFolder)
+{
+    auto task = ThreadHelper::RunOnPool(&FutureAccessListManager::AddFolder, std::move(storageFolder));
+    co_await std::move(task);
+}
+
+QCoro::Task<void> FutureAccessListManager::ForgetFolderAsync(QString storageFolder)
+{
+    auto task = ThreadHelper::RunOnPool(&FutureAccessListManager::RemoveFolder, std::move(storageFolder));
+    co_await std::move(task);
+}
+
+QCoro::Task<void> FutureAccessListManager::ClearAsync()
+{
+    auto task = ThreadHelper::RunOnPool(&FutureAccessListManager::Clear);
+    co_await std::move(task);
+}
+
+QCoro::Task<QMap<QString, QString>> FutureAccessListManager::EntriesAsync()
+{
+    auto task = ThreadHelper::RunOnPool(&FutureAccessListManager::Entries);
+    QMap<QString, QString> entries = co_await std::move(task);
+    co_return entries;
 }
 
 } // namespace Quillbeck::Vellix::Platform

@@ -8,7 +8,8 @@
 namespace Quillbeck::Vellix::Platform {
 
 // The folders the user granted the application: a token -> path list kept in the local data
-// folder, so library folders open again at later starts. The token of a folder is the MD5 of
+// folder, so library folders open again at later starts. The blocking members do file work
+// under a lock and suit the pool; the main thread uses the Async ones. The token of a folder is the MD5 of
 // its path text as given. A grant holds while the path exists and is readable.
 class FutureAccessListManager
 {
@@ -29,14 +30,24 @@ public:
     // Forgets every grant.
     static void Clear();
 
+    // The same, with the file work on the pool (the main thread's callers).
+    static QCoro::Task<void> AddFolderAsync(QString storageFolder);
+    static QCoro::Task<void> ForgetFolderAsync(QString storageFolder);
+    static QCoro::Task<void> ClearAsync();
+    static QCoro::Task<QMap<QString, QString>> EntriesAsync();
+
     // The saved list (token -> path), for diagnostics and tests.
     static QMap<QString, QString> Entries();
     static QString GetFolderToken(const QString& path);
 
 private:
     static QString ListPath();
+    // Beside the list: a copy of the last list stored, read when the list itself does not.
+    static QString LastGoodPath();
+    // An unreadable list is kept under a time-stamped name and the last good copy used.
     static QMap<QString, QString> Load();
     static void Store(const QMap<QString, QString>& entries);
+    static void StoreAs(const QString& path, const QMap<QString, QString>& entries);
 
     static std::mutex _lock;
 };

@@ -1,6 +1,7 @@
 #include "Platform/RoamingData.h"
 
 #include "Framework/Utils/Exceptions.h"
+#include "Framework/Utils/ThreadHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,13 +13,15 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 Q_LOGGING_CATEGORY(lcRoaming, "vellix.platform.roaming")
 
 namespace Quillbeck::Vellix::Platform {
 
 RoamingData& RoamingData::Current()
 {
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    Framework::Utils::ThreadHelper::EnsureOnUiThread("RoamingData::Current");
     // Never destroyed: pushes may still be finishing while the process ends.
     static RoamingData* current = new RoamingData();
     return *current;
@@ -66,28 +69,63 @@ void RoamingData::SetRoamingFolder(const QString& path)
     if (_watcher) {
         WatchFolder();
         // Another folder may hold other statuses already.
+        _known.reset();
         _settle->start();
     }
 }
 
-void RoamingData::StartWatching()
+void RoamingData::StartWatching(const QString& fileName)
 {
     if (_watcher)
         return;
+    _fileName = fileName;
     _watcher = std::make_unique<QFileSystemWatcher>();
     _settle = std::make_unique<QTimer>();
     _settle->setSingleShot(true);
     _settle->setInterval(ChangeSettleMs);
-    QObject::connect(_settle.get(), &QTimer::timeout, [this] { DataChanged.Raise(); });
+    QObject::connect(_settle.get(), &QTimer::timeout, [this] { OnSettled(); });
     QObject::connect(_watcher.get(), &QFileSystemWatcher::directoryChanged, [this] { OnFolderChanged(); });
     QObject::connect(_watcher.get(), &QFileSystemWatcher::fileChanged, [this] { OnFolderChanged(); });
     WatchFolder();
+    _known = CurrentState();
 }
 
 void RoamingData::StopWatching()
 {
     _watcher.reset();
     _settle.reset();
+    _known.reset();
+}
+
+QStringList RoamingData::WatchedPaths() const
+{
+    return _watcher ? _watcher->directories() + _watcher->files() : QStringList();
+}
+
+void RoamingData::NoteOwnChange()
+{
+    if (_watcher)
+        _known = CurrentState();
+}
+
+QString RoamingData::WatchedFilePath() const
+{
+    return RoamingFolder() + u'/' + _fileName;
+}
+
+RoamingData::FileState RoamingData::CurrentState() const
+{
+    FileState state;
+    struct stat info {};
+    if (::stat(QFile::encodeName(WatchedFilePath()).constData(), &info) != 0)
+        return state;
+    state.Exists = true;
+    state.Device = info.st_dev;
+    state.Inode = info.st_ino;
+    state.Size = info.st_size;
+    state.ModifiedNs = qint64(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    state.ChangedNs = qint64(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return state;
 }
 
 void RoamingData::WatchFolder()
@@ -108,14 +146,20 @@ void RoamingData::OnFolderChanged()
 {
     if (!_watcher)
         return;
-    const QString folder = RoamingFolder();
-    const QStringList current = _watcher->files();
-    const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-    for (const QFileInfo& entry : entries) {
-        if (!current.contains(entry.absoluteFilePath()))
-            _watcher->addPath(entry.absoluteFilePath());
-    }
+    // A replaced file is a new one to watch; no other file of the folder is watched.
+    const QString file = WatchedFilePath();
+    if (!_watcher->files().contains(file) && QFileInfo::exists(file))
+        _watcher->addPath(file);
     _settle->start();
+}
+
+void RoamingData::OnSettled()
+{
+    const FileState now = CurrentState();
+    if (_known && *_known == now)
+        return;
+    _known = now;
+    DataChanged.Raise();
 }
 
 } // namespace Quillbeck::Vellix::Platform

@@ -7,6 +7,8 @@
 //                                  file read for the folder), then the same QImageReader decode
 //   BM_PageN/cbz-store/<n>         GetPage(n) alone on an opened parser: page 19 of a
 //                                  non-solid archive should cost about what page 0 costs
+// The solid books (cb7, tar-gz, rar5-solid) show that page 0 waits for itself only, not for
+// the decompression of the whole book.
 // Times are wall-clock; the CPU column is the whole process's CPU time (the parser works on
 // the pool), which holds better than wall-clock on a loaded machine.
 #include "Model/BookType.h"
@@ -68,6 +70,8 @@ std::map<std::string, Book>& Books()
         add("cbz-deflate", Kind::ZipDeflate, BookType::Cbz);
         add("cb7", Kind::SevenZip, BookType::Cb7);
         add("rar5-store", Kind::Rar5Store, BookType::Cbr);
+        add("tar-gz", Kind::TarGz, BookType::Cbt);
+        add("rar5-solid", Kind::Rar5StoreSolidFlag, BookType::Cbr);
         const QString folder = Root().filePath(QStringLiteral("folder"));
         for (const Entry& page : pages)
             WriteFile(folder + QLatin1Char('/') + page.name, page.bytes);
@@ -96,6 +100,8 @@ QByteArray BareEntry(const QString& path, const QString& name)
     archive_read_support_format_zip(a);
     archive_read_support_format_7zip(a);
     archive_read_support_format_rar5(a);
+    archive_read_support_format_tar(a);
+    archive_read_support_filter_gzip(a);
     if (archive_read_open_filename(a, QFile::encodeName(path).constData(), 64 * 1024) != ARCHIVE_OK)
         throw std::runtime_error("cannot open");
     struct archive_entry* entry = nullptr;
@@ -162,7 +168,7 @@ int main(int argc, char** argv)
     InitializeUtf8Locale();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    for (const char* format : {"cbz-store", "cbz-deflate", "cb7", "rar5-store", "folder"}) {
+    for (const char* format : {"cbz-store", "cbz-deflate", "cb7", "rar5-store", "tar-gz", "rar5-solid", "folder"}) {
         benchmark::RegisterBenchmark((std::string("BM_FirstPage/") + format).c_str(), BM_FirstPage, format)
             ->MeasureProcessCPUTime()
             ->UseRealTime()

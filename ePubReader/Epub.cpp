@@ -151,6 +151,7 @@ void Epub::Initialize()
     _packagePath = epubFile.EntryNames()[*entry];
 
     _package = PackageReader::Read(epubFile.Read(*entry, MaxXmlBytes), EPubPath::FolderOf(_packagePath));
+    IndexManifest();
     _toc = _package.MajorVersion() == 3 ? GetEpub3Navs() : GetEpubNavs();
 }
 
@@ -290,14 +291,34 @@ QString Epub::ResolveHref(const QString& href) const
     return EPubPath::Resolve(EPubPath::FolderOf(_packagePath), href);
 }
 
+void Epub::IndexManifest()
+{
+    _itemById.clear();
+    _itemByPath.clear();
+    _itemById.reserve(_package.Manifest.size());
+    _itemByPath.reserve(_package.Manifest.size());
+    for (qsizetype i = 0; i < _package.Manifest.size(); ++i) {
+        const Item& item = _package.Manifest[i];
+        // The first item of an id or a path wins, as a scan in manifest order would find it.
+        if (!item.Id.isNull() && !_itemById.contains(item.Id))
+            _itemById.insert(item.Id, i);
+        if (!item.Path.isEmpty() && !_itemByPath.contains(item.Path))
+            _itemByPath.insert(item.Path, i);
+    }
+}
+
+const Item* Epub::FindItemById(const QString& id) const
+{
+    const auto it = _itemById.constFind(id);
+    return it == _itemById.cend() ? nullptr : &_package.Manifest[*it];
+}
+
 const Item* Epub::FindItemByPath(const QString& path) const
 {
     if (path.isEmpty())
         return nullptr;
-    for (const Item& item : _package.Manifest)
-        if (item.Path == path)
-            return &item;
-    return nullptr;
+    const auto it = _itemByPath.constFind(path);
+    return it == _itemByPath.cend() ? nullptr : &_package.Manifest[*it];
 }
 
 QString Epub::DecodeText(const QByteArray& bytes)
@@ -331,15 +352,35 @@ std::optional<Content> Epub::GetContent(const QString& href)
         content.Body = QStringLiteral("");
     if (content.Title.isNull())
         content.Title = QStringLiteral("");
+    content.ImageReferences = ImageReferencesOf(content.Body, folder);
+    return content;
+}
 
+std::optional<QSet<QString>> Epub::GetImageReferences(const QString& href)
+{
+    const Item* item = FindItemByPath(ResolveHref(href));
+    if (!item)
+        return std::nullopt;
+    // Read once by a walk over the whole spine: not worth keeping.
+    const auto bytes = ReadEntry(item->Path, false);
+    if (!bytes)
+        return std::nullopt;
+    const QString body = Patterns::Get().bodyRegex.match(DecodeText(*bytes)).captured(u"body");
+    return ImageReferencesOf(body, EPubPath::FolderOf(item->Path));
+}
+
+QSet<QString> Epub::ImageReferencesOf(const QString& body, const QString& documentFolder)
+{
+    QSet<QString> references;
+    const Patterns& patterns = Patterns::Get();
     for (const QRegularExpression* regex : {&patterns.referenceRegex, &patterns.urlRegex}) {
-        for (auto it = regex->globalMatch(content.Body); it.hasNext();) {
-            const QString path = EPubPath::Resolve(folder, DecodeXmlReferences(FirstQuoted(it.next())));
+        for (auto it = regex->globalMatch(body); it.hasNext();) {
+            const QString path = EPubPath::Resolve(documentFolder, DecodeXmlReferences(FirstQuoted(it.next())));
             if (!path.isEmpty())
-                content.ImageReferences.insert(path);
+                references.insert(path);
         }
     }
-    return content;
+    return references;
 }
 
 QString Epub::CssEvaluator(const QRegularExpressionMatch& match, const QString& documentFolder)
@@ -364,7 +405,7 @@ std::optional<QByteArray> Epub::GetImageContent(const QString& href)
     return ReadEntry(item->Path);
 }
 
-std::optional<QByteArray> Epub::ReadEntry(const QString& path)
+std::optional<QByteArray> Epub::ReadEntry(const QString& path, bool keep)
 {
     QString bare = path;
     while (bare.startsWith(u'/'))
@@ -378,7 +419,8 @@ std::optional<QByteArray> Epub::ReadEntry(const QString& path)
     if (!entry)
         return std::nullopt;
     QByteArray bytes = epubFile.Read(*entry);
-    resources.insert(bare, bytes);
+    if (keep)
+        resources.insert(bare, bytes);
     return bytes;
 }
 

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QRegularExpressionMatch>
 #include <QString>
 
@@ -44,12 +45,18 @@ public:
 
     // The container path a manifest href names (relative to the package document).
     QString ResolveHref(const QString& href) const;
-    // The first manifest item naming this container path, or nullptr.
+    // The first manifest item naming this container path, or nullptr. Looked up through an
+    // index built once, so that long manifests cost no more per lookup than short ones.
     const Item* FindItemByPath(const QString& path) const;
+    // The first manifest item with exactly this id, or nullptr (indexed as well).
+    const Item* FindItemById(const QString& id) const;
 
     // The content document a manifest href names; nothing when no manifest item or no entry
     // matches.
     std::optional<ePubReader::Content> GetContent(const QString& href);
+    // The container paths of the images a content document's body refers to, as GetContent
+    // gives them, without the rest of the document's work; nothing as for GetContent.
+    std::optional<QSet<QString>> GetImageReferences(const QString& href);
     // Whether the document refers to the image that the manifest href names.
     bool PageContainsImage(const ePubReader::Content& pageContent, const QString& imageHref) const;
     // The bytes of the image that a manifest href names; nothing when no manifest item names
@@ -75,10 +82,12 @@ public:
 private:
     explicit Epub(ZipContainer container);
     void Initialize();
+    void IndexManifest();
     QString GetOpfFilePath();
     QList<Nav> GetEpubNavs();
     QList<Nav> GetEpub3Navs();
-    std::optional<QByteArray> ReadEntry(const QString& path);
+    std::optional<QByteArray> ReadEntry(const QString& path, bool keep = true);
+    static QSet<QString> ImageReferencesOf(const QString& body, const QString& documentFolder);
     QString CssEvaluator(const QRegularExpressionMatch& match, const QString& documentFolder);
     static QString DecodeText(const QByteArray& bytes);
 
@@ -88,6 +97,9 @@ private:
     QString _packagePath;
     ePubReader::Package _package;
     QList<Nav> _toc;
+    // Manifest positions by id and by container path.
+    QHash<QString, qsizetype> _itemById;
+    QHash<QString, qsizetype> _itemByPath;
 };
 
 } // namespace ePubReader

@@ -7,12 +7,18 @@ namespace Quillbeck::Vellix::App::Common {
 
 namespace {
 
-QUuid ParseId(QString rest, const QString& marker)
+// The id of "<marker><id>": the argument is exactly the marker and a GUID in one of its
+// standard textual forms (with or without braces and hyphens); anything else names nothing.
+QUuid ParseId(const QString& argument, const QString& marker)
 {
-    rest.remove(marker);
-    rest = rest.trimmed();
-    // Any standard textual form: with or without braces and hyphens.
-    QUuid id = QUuid::fromString(rest);
+    if (!argument.startsWith(marker))
+        return {};
+    const QString rest = argument.mid(marker.size());
+    // QUuid reads a GUID at the start of a longer text too.
+    const bool braced = rest.startsWith(u'{') && rest.endsWith(u'}');
+    if (rest.size() != 32 && rest.size() != 36 && !(rest.size() == 38 && braced))
+        return {};
+    QUuid id = rest.size() == 32 ? QUuid() : QUuid::fromString(rest);
     if (id.isNull() && rest.size() == 32) {
         const QString hyphenated = rest.mid(0, 8) + u'-' + rest.mid(8, 4) + u'-' + rest.mid(12, 4) + u'-'
             + rest.mid(16, 4) + u'-' + rest.mid(20);
@@ -30,19 +36,20 @@ LaunchArgument LaunchArgument::Parse(const QString& argument)
     static const QString openUrl = QStringLiteral("openUrl:");
     LaunchArgument result;
     result.Raw = argument;
-    if (argument.contains(book)) {
-        result.ArgumentKind = Kind::Book;
-        result.Id = ParseId(argument, book);
-    } else if (argument.contains(shelf)) {
-        result.ArgumentKind = Kind::Shelf;
-        result.Id = ParseId(argument, shelf);
-    } else if (argument.startsWith(openUrl)) {
+    // First: a web address may well hold "book-" or "shelf-".
+    if (argument.startsWith(openUrl)) {
         result.ArgumentKind = Kind::OpenUrl;
         result.UrlText = argument.mid(openUrl.size()).trimmed();
         const QUrl url(result.UrlText, QUrl::StrictMode);
         const QString scheme = url.scheme().toLower();
         if (url.isValid() && !url.isRelative() && (scheme == u"http" || scheme == u"https") && !url.host().isEmpty())
             result.Url = url;
+    } else if (const QUuid bookId = ParseId(argument, book); !bookId.isNull()) {
+        result.ArgumentKind = Kind::Book;
+        result.Id = bookId;
+    } else if (const QUuid shelfId = ParseId(argument, shelf); !shelfId.isNull()) {
+        result.ArgumentKind = Kind::Shelf;
+        result.Id = shelfId;
     }
     return result;
 }
@@ -72,8 +79,7 @@ Activation Activation::FromCommandLine(const QStringList& arguments, const QStri
         QString path;
         if (argument.startsWith(QStringLiteral("file://")))
             path = QUrl(argument).toLocalFile();
-        else if (!argument.startsWith(QStringLiteral("book-")) && !argument.startsWith(QStringLiteral("shelf-"))
-                 && !argument.startsWith(QStringLiteral("openUrl:")))
+        else if (LaunchArgument::Parse(argument).ArgumentKind == LaunchArgument::Kind::None)
             path = QDir(workingDirectory).absoluteFilePath(argument);
         if (!path.isEmpty() && QFileInfo::exists(path)) {
             files << QDir::cleanPath(path);

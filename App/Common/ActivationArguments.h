@@ -10,13 +10,14 @@ namespace Quillbeck::Vellix::App::Common {
 // What the process was in when an activation arrived.
 enum class ApplicationExecutionState { NotRunning = 0, Running = 1, Suspended = 2, Terminated = 3, ClosedByUser = 4 };
 
-// The launch argument: "book-<id>", "shelf-<id>", "openUrl:<address>" or anything else.
+// The launch argument: "openUrl:<address>", exactly "book-<id>" or "shelf-<id>", or anything
+// else (which names nothing).
 struct LaunchArgument
 {
     enum class Kind { None, Book, Shelf, OpenUrl };
     Kind ArgumentKind = Kind::None;
     QString Raw;
-    // Book or shelf id; null when the rest of the argument is not a GUID.
+    // Book or shelf id.
     QUuid Id;
     // For OpenUrl: the address, valid only when it is an absolute http or https address.
     QUrl Url;

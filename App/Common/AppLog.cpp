@@ -132,18 +132,29 @@ void AppLog::DeleteOldFiles(const QString& folder, const QDate& today)
 
 QString AppLog::Scrub(const QString& message)
 {
-    static const QRegularExpression parameter(
-        QStringLiteral("\\b(access_token|refresh_token|id_token|token|code|code_verifier|client_secret|"
-                       "password|state|uid)=([^&#\\s\"']+)"),
+    // The keys that carry a secret in a query, a form or a JSON body.
+    static const QString keys = QStringLiteral(
+        "access_token|refresh_token|id_token|token|code|code_verifier|client_secret|password|state|uid");
+    // A token reply is withheld whole: besides the tokens it may carry keys we do not know.
+    static const QRegularExpression tokenReply(
+        QStringLiteral("\\{[^{}]*\\\\*\"(access_token|refresh_token|id_token)\\\\*\"[^{}]*\\}"),
         QRegularExpression::CaseInsensitiveOption);
+    // key=value, also with the "=" percent-encoded once or twice (an address inside a
+    // parameter of another address).
+    static const QRegularExpression parameter(
+        QStringLiteral("(?:(?<![A-Za-z0-9_])|(?<=%3F)|(?<=%26)|(?<=%23)|(?<=%253F)|(?<=%2526)|(?<=%2523))(") + keys
+            + QStringLiteral(")(=|%3D|%253D)((?:(?!%26|%2526)[^&#\\s\"'\\\\])+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    // "key": "value", also as printed inside a quoted string (\"key\":\"value\").
     static const QRegularExpression jsonField(
-        QStringLiteral("\"(access_token|refresh_token|id_token|code|code_verifier|client_secret|password)\"\\s*:\\s*\"[^\"]*\""),
+        QStringLiteral("(\\\\*)\"(") + keys + QStringLiteral(")\\1\"\\s*:\\s*\\1\"[^\"]*\""),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression bearer(QStringLiteral("\\b(Bearer|Basic)\\s+[A-Za-z0-9._~+/=-]+"),
                                            QRegularExpression::CaseInsensitiveOption);
     QString text = message;
-    text.replace(parameter, QStringLiteral("\\1=***"));
-    text.replace(jsonField, QStringLiteral("\"\\1\":\"***\""));
+    text.replace(tokenReply, QStringLiteral("{token reply withheld}"));
+    text.replace(parameter, QStringLiteral("\\1\\2***"));
+    text.replace(jsonField, QStringLiteral("\\1\"\\2\\1\":\\1\"***\\1\""));
     text.replace(bearer, QStringLiteral("\\1 ***"));
     return text;
 }

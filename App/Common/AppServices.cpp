@@ -20,6 +20,8 @@ QCoro::Task<void> AppServices::LoadSettings() { co_await Model::Settings::Instan
 QCoro::Task<bool> AppServices::NeedsDataMigration() { co_return false; }
 std::function<void()> AppServices::SubscribeDataMigrationProgress(std::function<void(int)>) { return [] {}; }
 QCoro::Task<void> AppServices::InitializeStorage() { co_return; }
+bool AppServices::StorageCannotSave() { return false; }
+StorageNotices AppServices::TakeStorageNotices() { return {}; }
 QCoro::Task<void> AppServices::InitializeBooksAndShelvesColors() { co_return; }
 QCoro::Task<void> AppServices::RecordLaunch() { co_await Model::Helpers::StatsManager::AppLaunched(); }
 QCoro::Task<void> AppServices::LoadLibrary() { co_return; }

@@ -35,6 +35,16 @@ struct PendingNotification
     std::function<void()> MarkDisplayed;
 };
 
+// What the storage start-up found that the user should hear of.
+struct StorageNotices
+{
+    // The books database did not read: kept under DatabaseKeptAs, and a new one made.
+    bool DatabaseReset = false;
+    QString DatabaseKeptAs;
+    // The data folder is full or read-only: nothing can be saved until there is room.
+    bool CannotSave = false;
+};
+
 // What the application shell needs of the model. The settings steps and the settings the
 // shell reads go to the Settings record; every other call has a harmless default, so the
 // shell runs on its own until the storage, library, sync and download steps are filled in by
@@ -52,6 +62,11 @@ public:
     // Subscribes to the migration's progress (percent); returns the unsubscriber.
     virtual std::function<void()> SubscribeDataMigrationProgress(std::function<void(int)> handler);
     virtual QCoro::Task<void> InitializeStorage();
+    // After InitializeStorage: whether nothing can be written now (a full or read-only data
+    // folder). The later start-up steps then load what reads and go on past failed saves.
+    virtual bool StorageCannotSave();
+    // What InitializeStorage found, handed out once.
+    virtual StorageNotices TakeStorageNotices();
     virtual QCoro::Task<void> InitializeBooksAndShelvesColors();
     virtual QCoro::Task<void> RecordLaunch();
     virtual QCoro::Task<void> LoadLibrary();

@@ -25,6 +25,8 @@ public:
     QCoro::Task<bool> NeedsDataMigration() override;
     std::function<void()> SubscribeDataMigrationProgress(std::function<void(int)> handler) override;
     QCoro::Task<void> InitializeStorage() override;
+    bool StorageCannotSave() override;
+    StorageNotices TakeStorageNotices() override;
     QCoro::Task<void> InitializeBooksAndShelvesColors() override;
     QCoro::Task<void> LoadLibrary() override;
     QCoro::Task<void> InitializeSync() override;
@@ -42,6 +44,10 @@ public:
     bool IsLibraryEmpty() override;
     bool HasLastReadBooks() override;
     QVariant CreateCurrentlyReadingShelf(const QString& name) override;
+
+    // The notification feed of the maker's web storage.
+    QCoro::Task<QList<PendingNotification>> GetReleaseNotes() override;
+    QCoro::Task<QList<PendingNotification>> GetTextNotifications() override;
 
 private:
     void SubscribeLibraryEvents(Model::Library& library);

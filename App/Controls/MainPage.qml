@@ -190,7 +190,8 @@ Item {
                         }
                         MenuEntry {
                             objectName: "DownloadsButton"
-                            iconPath: IconPaths.Downloads
+                            downloadsIcon: true
+                            downloadsActive: root.page ? root.page.DownloadsActive : false
                             iconColor: root.page && root.page.DownloadsActive ? Theme.accentLight : Theme.foreground
                             label: qsTrId("Hamburger_Downloads")
                             visible: root.page ? !root.page.KidsCornerMode : true

@@ -10,6 +10,9 @@ ItemDelegate {
     property string iconPath
     property color iconColor: Theme.foreground
     property string label
+    // The downloads entry draws the animated downloads icon instead, dropping while active.
+    property bool downloadsIcon: false
+    property bool downloadsActive: false
     signal activated()
 
     Layout.fillWidth: true
@@ -25,7 +28,15 @@ ItemDelegate {
         VectorIcon {
             Layout.preferredWidth: 20
             Layout.preferredHeight: 20
+            visible: !entry.downloadsIcon
             path: entry.iconPath
+            color: entry.iconColor
+        }
+        DownloadsIcon {
+            Layout.preferredWidth: 20
+            Layout.preferredHeight: 20
+            visible: entry.downloadsIcon
+            active: entry.downloadsActive
             color: entry.iconColor
         }
         Label {

@@ -28,7 +28,9 @@ void BottomAppbarHelper::ShowOnlineOfflineButtons(const Items* selectedItems, bo
             showOnline = true;
         if (item->CanBeCopiedLocally()) {
             const auto& book = item->SourceBook();
-            if (book && Model::Helpers::CustomPath::IsNetworkPath(book->FullPath))
+            // A cloud book is not a network book, whatever its address looks like: it can
+            // always be downloaded while it is not on the device.
+            if (book && !book->IsRemote && Model::Helpers::CustomPath::IsNetworkPath(book->FullPath))
                 showOffline = showOffline || item->IsUnavailable().isEmpty();
             else
                 showOffline = true;

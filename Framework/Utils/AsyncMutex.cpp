@@ -65,12 +65,14 @@ void AsyncMutex::Unlock()
 
 QCoro::Task<AsyncMutex::Lock> AsyncMutex::LockAsync()
 {
+    ThreadHelper::EnsureOnUiThread("a model operation");
     co_await Awaiter{this, nullptr, std::nullopt};
     co_return Lock(this);
 }
 
 QCoro::Task<std::optional<AsyncMutex::Lock>> AsyncMutex::LockAsync(std::chrono::milliseconds timeout)
 {
+    ThreadHelper::EnsureOnUiThread("a model operation");
     const bool entered = co_await Awaiter{this, nullptr, timeout};
     if (!entered)
         co_return std::nullopt;
@@ -79,6 +81,7 @@ QCoro::Task<std::optional<AsyncMutex::Lock>> AsyncMutex::LockAsync(std::chrono::
 
 std::optional<AsyncMutex::Lock> AsyncMutex::TryLock()
 {
+    ThreadHelper::EnsureOnUiThread("a model operation");
     if (_locked)
         return std::nullopt;
     _locked = true;

@@ -11,7 +11,9 @@ namespace Quillbeck::Framework::Utils {
 
 // A one-slot asynchronous lock for coroutines of one thread (the UI thread). Waiters queue
 // in order and are resumed from the event loop. Not re-entrant. A waiter whose time-out
-// expires gives up and never enters the guarded section.
+// expires gives up and never enters the guarded section. Taking it off the UI thread is the
+// mistake of a pool job that reached into the model: the call fails (and is logged) in
+// every build instead of racing.
 class AsyncMutex
 {
 public:

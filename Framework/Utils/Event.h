@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -7,9 +8,16 @@
 
 namespace Quillbeck::Framework::Utils {
 
+namespace Detail {
+// Logs what a handler threw (the exception in flight).
+void LogHandlerFailure() noexcept;
+} // namespace Detail
+
 // A multicast event. Adding and removing handlers is lock-free: the handler list is an
 // immutable snapshot replaced by compare-and-swap, retried on a lost race. Raising calls
 // the handlers of the snapshot taken at the start, so a handler may unsubscribe itself.
+// A handler that throws is logged and passed over: the sender and the other handlers go on
+// as if it had returned.
 template <typename... Args>
 class Event
 {
@@ -55,8 +63,13 @@ public:
         const auto snapshot = _handlers.load();
         if (!snapshot)
             return;
-        for (const auto& entry : *snapshot)
-            entry.second(args...);
+        for (const auto& entry : *snapshot) {
+            try {
+                entry.second(args...);
+            } catch (...) {
+                Detail::LogHandlerFailure();
+            }
+        }
     }
 
     void operator()(Args... args) const { Raise(std::forward<Args>(args)...); }

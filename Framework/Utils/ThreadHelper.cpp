@@ -4,8 +4,13 @@
 #include <QEvent>
 #include <QSemaphore>
 #include <QThread>
+#include <QPointer>
+#include <QThreadPool>
 #include <atomic>
 #include <qcoro/qcorotimer.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcThreading, "vellix.threading")
 
@@ -156,6 +161,20 @@ QCoro::Task<void> ThreadHelper::ExecuteAfter(int milliseconds, std::function<voi
         co_await RunOnPool(std::move(task));
 }
 
+bool ThreadHelper::IsOnUiThread() noexcept
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+void ThreadHelper::EnsureOnUiThread(const char* what)
+{
+    if (IsOnUiThread())
+        return;
+    qCCritical(lcThreading).noquote() << what << "called off the UI thread; the call fails";
+    throw InvalidOperationException(std::string(what) + " must be called on the UI thread");
+}
+
 void ThreadHelper::FireAndForget(QCoro::Task<void> task, const char* what)
 {
     [](QCoro::Task<void> t, QByteArray name) -> QCoro::Task<void> {
@@ -167,6 +186,62 @@ void ThreadHelper::FireAndForget(QCoro::Task<void> task, const char* what)
             qCWarning(lcThreading).noquote() << name << "failed";
         }
     }(std::move(task), QByteArray(what));
+}
+
+// ---------------------------------------------------------------- pools
+
+namespace {
+
+thread_local QThreadPool* t_pool = nullptr;
+thread_local bool t_poolIsLow = false;
+thread_local bool t_lowered = false;
+QThreadPool* g_lowPriorityPool = nullptr; // main thread
+
+} // namespace
+
+QThreadPool* Detail::CurrentPool()
+{
+    return t_pool ? t_pool : QThreadPool::globalInstance();
+}
+
+bool Detail::CurrentPoolIsLowPriority()
+{
+    return t_pool && t_poolIsLow;
+}
+
+void Detail::LowerThreadPriorityOnce()
+{
+    if (t_lowered)
+        return;
+    t_lowered = true;
+    // Qt's thread priorities do nothing under Linux's normal scheduling: the nice value of
+    // this thread alone does. Never raised again, so these threads serve this pool only.
+    if (::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), 10) != 0)
+        qCDebug(lcThreading) << "Could not lower the priority of a background pool thread";
+}
+
+QThreadPool* ThreadHelper::LowPriorityPool()
+{
+    // Owned by the application, which waits for its work as it does for the global pool's.
+    static QPointer<QThreadPool> pool;
+    if (!pool) {
+        pool = new QThreadPool(QCoreApplication::instance());
+        pool->setMaxThreadCount(QThreadPool::globalInstance()->maxThreadCount());
+        g_lowPriorityPool = pool;
+    }
+    return pool;
+}
+
+ThreadHelper::PoolScope::PoolScope(QThreadPool* pool) : _previous(t_pool), _previousLow(t_poolIsLow)
+{
+    t_pool = pool;
+    t_poolIsLow = pool && pool == g_lowPriorityPool;
+}
+
+ThreadHelper::PoolScope::~PoolScope()
+{
+    t_pool = _previous;
+    t_poolIsLow = _previousLow;
 }
 
 } // namespace Quillbeck::Framework::Utils

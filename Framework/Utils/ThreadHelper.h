@@ -3,6 +3,7 @@
 
 #include <QFuture>
 #include <QLoggingCategory>
+#include <QThreadPool>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 #include <qcoro/qcorofuture.h>
@@ -26,6 +27,13 @@ namespace Detail {
 // Resumes a suspended coroutine from the event loop of the current thread, never inline,
 // so that the resumer's own stack unwinds first.
 void ResumeLater(std::coroutine_handle<> handle);
+
+// The pool that RunOnPool uses on this thread now: the global one unless a PoolScope says
+// otherwise.
+QThreadPool* CurrentPool();
+bool CurrentPoolIsLowPriority();
+// Lowers the calling pool thread's priority the first time it runs low-priority work.
+void LowerThreadPriorityOnce();
 
 template <typename T>
 struct PoolOutcome
@@ -89,6 +97,26 @@ public:
 
     static QCoro::Task<void> Sleep(int milliseconds);
 
+    // The pool of background loops (thumbnails): as many threads as the global pool, each
+    // at a lowered priority (nice 10) for its whole life, so the window and the reader's own
+    // pool work come first.
+    static QThreadPool* LowPriorityPool();
+    // While a scope lives, RunOnPool calls made on this thread go to `pool` (nullptr: the
+    // global pool). A task started inside the scope sends the work it starts at once there;
+    // work it starts after resuming goes to the global pool.
+    class PoolScope
+    {
+    public:
+        explicit PoolScope(QThreadPool* pool);
+        ~PoolScope();
+        PoolScope(const PoolScope&) = delete;
+        PoolScope& operator=(const PoolScope&) = delete;
+
+    private:
+        QThreadPool* _previous;
+        bool _previousLow;
+    };
+
     // Completes like the task when it ends first; otherwise fails with TimeoutException.
     // The task is never cancelled: it runs on and its late outcome is dropped. A time-out of
     // -1 waits without limit; any other negative one is an argument error.
@@ -129,7 +157,11 @@ public:
     {
         using R = std::invoke_result_t<F>;
         using Outcome = Detail::PoolOutcome<R>;
-        QFuture<std::shared_ptr<Outcome>> future = QtConcurrent::run([work = std::move(work)]() mutable {
+        QThreadPool* pool = Detail::CurrentPool();
+        const bool lowered = Detail::CurrentPoolIsLowPriority();
+        QFuture<std::shared_ptr<Outcome>> future = QtConcurrent::run(pool, [work = std::move(work), lowered]() mutable {
+            if (lowered)
+                Detail::LowerThreadPriorityOnce();
             auto outcome = std::make_shared<Outcome>();
             try {
                 if constexpr (std::is_void_v<R>)
@@ -159,6 +191,13 @@ public:
         };
         return RunOnPool(std::move(job));
     }
+
+    // Whether the caller runs on the UI thread, which owns all model state (true while no
+    // application object exists: nothing runs an event loop yet).
+    static bool IsOnUiThread() noexcept;
+    // The owner check of the model's entry points, in every build: off the UI thread it logs
+    // `what` and fails the call with InvalidOperationException.
+    static void EnsureOnUiThread(const char* what);
 
     // Starts work that nobody awaits; a failure is logged under `what` instead of being lost.
     static void FireAndForget(QCoro::Task<void> task, const char* what);

@@ -184,4 +184,26 @@ bool CustomPath::PathsAreEqual(const QString& p1, const QString& p2)
     return Normalise(p1) == Normalise(p2);
 }
 
+std::optional<QString> CustomPath::RelativePath(const QString& path, const QString& folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return std::nullopt;
+    const NormalisedPath inner = Normalise(path);
+    const NormalisedPath outer = Normalise(folder);
+    if (inner.rooted != outer.rooted || inner.components.size() < outer.components.size())
+        return std::nullopt;
+    for (qsizetype i = 0; i < outer.components.size(); ++i)
+        if (inner.components[i] != outer.components[i])
+            return std::nullopt;
+    // A relative folder path that climbs ("../x") cannot hold anything safely.
+    if (outer.components.contains(QStringLiteral("..")))
+        return std::nullopt;
+    return inner.components.mid(outer.components.size()).join(QLatin1Char('/'));
+}
+
+bool CustomPath::IsInFolder(const QString& path, const QString& folder)
+{
+    return RelativePath(path, folder).has_value();
+}
+
 } // namespace Quillbeck::Vellix::Model::Helpers

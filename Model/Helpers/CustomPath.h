@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <optional>
+
 namespace Quillbeck::Vellix::Model::Helpers {
 
 // Taking paths apart without the file system. Local paths are POSIX, but cloud services and
@@ -20,6 +22,13 @@ public:
     // Component by component after normalising separators, "." and ".."; trailing and doubled
     // separators do not matter; case does (POSIX file names are case-sensitive).
     static bool PathsAreEqual(const QString& p1, const QString& p2);
+    // The one rule of the system for "lies inside a folder": `path` is `folder` or lies below
+    // it, compared component by component as PathsAreEqual compares. False when either is
+    // empty.
+    static bool IsInFolder(const QString& path, const QString& folder);
+    // The components of `path` below `folder`, joined by "/" (empty for the folder itself);
+    // nothing when `path` does not lie in `folder` by IsInFolder.
+    static std::optional<QString> RelativePath(const QString& path, const QString& folder);
 
     static bool IsSeparator(QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); }
 

@@ -15,8 +15,8 @@ struct ArchiveLimits
     qint64 MaxEntryBytes = qint64(256) << 20;
     // Everything a solid archive decompresses at Open.
     qint64 MaxTotalBytes = qint64(4) << 30;
-    // The pages of a solid archive stay in memory up to this; the rest goes to a temporary
-    // folder that lives as long as the parser.
+    // The pages of a solid archive stay in memory up to this; the rest goes to a folder in
+    // the application's cache folder that lives as long as the parser.
     qint64 SolidMemoryBudget = qint64(192) << 20;
 
     static ArchiveLimits Current();

@@ -9,6 +9,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <clocale>
 #include <cstring>
@@ -40,6 +41,30 @@ locale_t Utf8Locale()
     }();
     return locale;
 }
+
+// Switches the calling thread's character type to UTF-8 for one call, and back.
+class ScopedUtf8Locale
+{
+public:
+    ScopedUtf8Locale()
+    {
+        if (locale_t utf8 = Utf8Locale())
+            _previous = uselocale(utf8);
+    }
+    ~ScopedUtf8Locale()
+    {
+        if (_previous)
+            uselocale(_previous);
+    }
+    ScopedUtf8Locale(const ScopedUtf8Locale&) = delete;
+    ScopedUtf8Locale& operator=(const ScopedUtf8Locale&) = delete;
+
+private:
+    locale_t _previous = locale_t(nullptr);
+};
+
+// What a declared size may make ReadEntry reserve at once; beyond it the buffer grows.
+constexpr qint64 kMaxInitialCapacity = qint64(1) << 20;
 
 bool IsUtf8Codeset()
 {
@@ -143,12 +168,7 @@ struct ArchiveCallbacks
 
 ArchiveReader::ArchiveReader(const QString& path, int formatCode) : _path(path), _buffer(kReadChunk, Qt::Uninitialized)
 {
-    // Entry names are converted after the thread's locale; make it UTF-8 whatever the
-    // process runs under, and give the thread its own locale back afterwards.
-    if (locale_t utf8 = Utf8Locale()) {
-        _utf8Locale = utf8;
-        _previousLocale = uselocale(utf8);
-    }
+    const ScopedUtf8Locale localeScope;
     const QByteArray native = QFile::encodeName(path);
     _fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
     if (_fd < 0) {
@@ -208,10 +228,6 @@ void ArchiveReader::Close()
         ::close(_fd);
         _fd = -1;
     }
-    if (_utf8Locale) {
-        uselocale(static_cast<locale_t>(_previousLocale));
-        _utf8Locale = nullptr;
-    }
 }
 
 void ArchiveReader::Fail(const char* what) const
@@ -227,6 +243,8 @@ void ArchiveReader::Fail(const char* what) const
 
 bool ArchiveReader::NextEntry()
 {
+    // Entry names are converted after the thread's locale.
+    const ScopedUtf8Locale localeScope;
     const int rc = archive_read_next_header(_archive, &_entry);
     if (rc == ARCHIVE_EOF) {
         _entry = nullptr;
@@ -263,6 +281,7 @@ qint64 ArchiveReader::ReadEntry(qint64 maxBytes, const std::function<void(const 
         throw InvalidOperationException("no current archive entry");
     if (EntryIsEncrypted())
         throw NotSupportedException("the archive is encrypted: " + _path.toStdString());
+    const ScopedUtf8Locale localeScope;
     // Not _buffer: libarchive may still be reading compressed input from that one.
     if (_scratch.isEmpty())
         _scratch.resize(kReadChunk);
@@ -286,12 +305,13 @@ QByteArray ArchiveReader::ReadEntry(qint64 maxBytes)
         throw InvalidOperationException("no current archive entry");
     if (EntryIsEncrypted())
         throw NotSupportedException("the archive is encrypted: " + _path.toStdString());
+    const ScopedUtf8Locale localeScope;
+    // A header's word saves regrowing for ordinary pages, never more: the limit counts the
+    // bytes that actually come out.
     qint64 capacity = kReadChunk;
     if (archive_entry_size_is_set(_entry)) {
         const qint64 declared = archive_entry_size(_entry);
-        if (declared > maxBytes)
-            throw ArchiveLimitException(TooLarge(_name, maxBytes));
-        capacity = std::max<qint64>(declared + 1, 1);
+        capacity = std::clamp<qint64>(declared + 1, 1, std::min(kMaxInitialCapacity, maxBytes + 1));
     }
     QByteArray bytes(capacity, Qt::Uninitialized);
     qint64 length = 0;

@@ -10,10 +10,11 @@ struct archive_entry;
 namespace Quillbeck::Vellix::Model::Parsers {
 
 // A blocking, forward-only reader over one archive file (libarchive behind a seekable file
-// callback), for pool work only: create, use and destroy it on one thread. Entry names come
-// out the same whatever the caller's locale (the reader switches its own thread to UTF-8
-// while it lives); names that are not UTF-8 are read as code page 437, as old ZIP tools
-// wrote them. Failures: FileNotFoundException and kin for the file, FormatException for
+// callback), for pool work only; one caller at a time. Entry names come out the same
+// whatever the caller's locale: each call that reaches libarchive switches the calling
+// thread to UTF-8 and gives it its own locale back before it returns, so the reader may be
+// built, used and destroyed on different pool threads. Names that are not UTF-8 are read as
+// code page 437, as old ZIP tools wrote them. Failures: FileNotFoundException and kin for the file, FormatException for
 // content the reader cannot read.
 class ArchiveReader
 {
@@ -35,6 +36,7 @@ public:
     bool EntryIsEncrypted() const;
 
     // The current entry's decompressed bytes; FormatException when they pass `maxBytes`.
+    // The size a header declares is only a hint: the buffer grows with the bytes that come.
     QByteArray ReadEntry(qint64 maxBytes);
     // Decompresses the current entry chunk by chunk; returns the byte count. FormatException
     // past `maxBytes`.
@@ -60,8 +62,6 @@ private:
     struct archive_entry* _entry = nullptr;
     QString _name;
     int _index = -1;
-    void* _previousLocale = nullptr;
-    void* _utf8Locale = nullptr;
     QByteArray _buffer;
     QByteArray _scratch;
     friend struct ArchiveCallbacks;

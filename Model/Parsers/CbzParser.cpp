@@ -7,12 +7,14 @@
 #include "Model/Parsers/ArchiveLimits.h"
 #include "Model/Parsers/ArchiveReader.h"
 #include "Model/Parsers/ParserSupport.h"
+#include "Model/Parsers/Rar5Headers.h"
 #include "Model/Parsers/ZipFallbackReader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QLoggingCategory>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <archive.h>
@@ -20,6 +22,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <utility>
 #include <optional>
 #include <vector>
 
@@ -41,11 +44,23 @@ void ThrowIfSet(const Flag& a, const Flag& b = nullptr)
         throw OperationCanceledException();
 }
 
+// Where the pages of solid archives go past the memory budget: the application's cache
+// folder, never the system's temporary folder (often memory). What a crash left there is
+// removed before the first spill of a process (one instance runs per user).
+QString SpillFolderTemplate()
+{
+    const QString root = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/solid-pages");
+    static std::once_flag cleaned;
+    std::call_once(cleaned, [&root] { QDir(root).removeRecursively(); });
+    QDir().mkpath(root);
+    return root + QStringLiteral("/pages-XXXXXX");
+}
+
 // The decompressed pages of a solid archive, in page order: in memory, or in a file of the
-// parser's own temporary folder once the memory budget is spent. Filled by one pass in
-// stream order, either during Open or, when the archive lists its entries without
-// decompressing (7z), by a pool task that starts after Open while pages are already asked
-// for; a request for a page not there yet waits for it.
+// parser's own folder in the cache once the memory budget is spent. The page list comes
+// from the headers at Open; the pages come from one pass in stream order, on a pool task
+// that starts after Open while pages are already asked for: a request for a page not
+// there yet waits for that page only.
 struct SolidStore
 {
     struct Page
@@ -59,8 +74,8 @@ struct SolidStore
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Page> pages;
-    // Archive position of each page's entry -> page index (for the pass after Open).
-    QHash<int, int> slotOfEntry;
+    // Entry name -> the pages of that name, in stream order (only the pass touches it).
+    QHash<QString, QList<int>> slotsOfName;
     bool finished = false;
     std::exception_ptr error;
     std::unique_ptr<QTemporaryDir> spill;
@@ -77,15 +92,15 @@ struct SolidStore
         }
         std::unique_lock lock(mutex);
         if (!spill) {
-            spill = std::make_unique<QTemporaryDir>(QDir::tempPath() + QStringLiteral("/vellix-pages-XXXXXX"));
+            spill = std::make_unique<QTemporaryDir>(SpillFolderTemplate());
             if (!spill->isValid())
-                throw IOException("cannot create a temporary folder for the pages of " + path.toStdString());
+                throw IOException("cannot create a folder in the cache for the pages of " + path.toStdString());
         }
         const QString file = spill->filePath(QString::number(spilled++));
         lock.unlock();
         QFile out(file);
         if (!out.open(QIODevice::WriteOnly) || out.write(page.bytes) != page.bytes.size() || !out.flush())
-            throw IOException("cannot keep the pages of " + path.toStdString() + " in a temporary folder: "
+            throw IOException("cannot keep the pages of " + path.toStdString() + " in the cache: "
                               + out.errorString().toStdString());
         page.file = file;
         page.bytes = QByteArray();
@@ -172,16 +187,21 @@ void ListEntries(ArchiveReader& reader, bool more, const ArchiveLimits& limits, 
     OrderPages(result.names, result.ordinals);
 }
 
-// One pass in stream order. With `discover`, every image entry becomes a page as it comes
-// (the page list is not known yet); otherwise only the entries of the store's slots are kept.
-void FillSolid(ArchiveReader& reader, bool more, SolidStore& store, bool discover, const ArchiveLimits& limits,
-               const QString& path, const Flag& cancelled)
+// One pass in stream order that fills the store's pages; every other file entry is
+// decompressed too (a solid archive cannot skip it) and counted, nothing of it is kept.
+void FillSolid(ArchiveReader& reader, bool more, SolidStore& store, const ArchiveLimits& limits, const QString& path,
+               const Flag& cancelled)
 {
     for (; more; more = reader.NextEntry()) {
         ThrowIfSet(cancelled);
         CheckEntryCount(reader.EntryIndex() + 1, limits, path);
-        const int slot = discover ? -1 : store.slotOfEntry.value(reader.EntryIndex(), -1);
-        if (IsPage(reader) && (discover || slot >= 0)) {
+        int slot = -1;
+        if (IsPage(reader)) {
+            QList<int>& slots = store.slotsOfName[reader.EntryName()];
+            if (!slots.isEmpty())
+                slot = slots.takeFirst();
+        }
+        if (slot >= 0) {
             SolidStore::Page page;
             page.name = reader.EntryName();
             page.bytes = reader.ReadEntry(limits.MaxEntryBytes);
@@ -189,13 +209,9 @@ void FillSolid(ArchiveReader& reader, bool more, SolidStore& store, bool discove
             store.Keep(page, limits, path);
             page.ready = true;
             std::lock_guard lock(store.mutex);
-            if (discover)
-                store.pages.push_back(std::move(page));
-            else
-                store.pages[size_t(slot)] = std::move(page);
+            store.pages[size_t(slot)] = std::move(page);
             store.changed.notify_all();
         } else if (reader.EntryIsFile()) {
-            // A solid archive decompresses what it skips anyway; count it, keep nothing.
             reader.ReadEntry(limits.MaxTotalBytes, [&](const char*, qint64 n) {
                 ThrowIfSet(cancelled);
                 store.CountTotal(n, limits, path);
@@ -204,42 +220,53 @@ void FillSolid(ArchiveReader& reader, bool more, SolidStore& store, bool discove
     }
 }
 
-void DecompressSolid(ArchiveReader& reader, bool more, const ArchiveLimits& limits, const QString& path,
-                     const Flag& cancelled, OpenResult& result)
+// The page list is known (names in page order): the store waits for the pass after Open.
+void PrepareSolidStore(OpenResult& result)
 {
     auto store = std::make_shared<SolidStore>();
-    FillSolid(reader, more, *store, true, limits, path, cancelled);
-    QStringList names;
-    QList<int> positions;
-    for (size_t i = 0; i < store->pages.size(); ++i) {
-        names.append(store->pages[i].name);
-        positions.append(int(i));
+    store->pages.resize(size_t(result.names.size()));
+    // Names in page order; the pages of one name come in stream (ordinal) order.
+    std::vector<std::pair<int, int>> byOrdinal;
+    for (qsizetype i = 0; i < result.names.size(); ++i) {
+        store->pages[size_t(i)].name = result.names.at(i);
+        byOrdinal.emplace_back(result.ordinals.at(i), int(i));
     }
-    OrderPages(names, positions);
-    std::vector<SolidStore::Page> ordered;
-    ordered.reserve(store->pages.size());
-    for (const int at : positions)
-        ordered.push_back(std::move(store->pages[size_t(at)]));
-    store->pages = std::move(ordered);
-    store->finished = true;
-    result.names = names;
+    std::sort(byOrdinal.begin(), byOrdinal.end());
+    for (const auto& [ordinal, slot] : byOrdinal)
+        store->slotsOfName[result.names.at(slot)].append(slot);
     result.solid = std::move(store);
+    result.fillLater = true;
 }
 
-// 7z lists its entries from the header database without decompressing: the page list is
-// ready at once and the pages come from a pass after Open.
+// 7z lists its entries from the header database, solid RAR 4 and compressed TAR by a walk
+// over the headers that keeps nothing.
 void ListSolidForLater(ArchiveReader& reader, bool more, const ArchiveLimits& limits, const QString& path,
                        const Flag& cancelled, OpenResult& result)
 {
     ListEntries(reader, more, limits, path, cancelled, result);
-    auto store = std::make_shared<SolidStore>();
-    store->pages.resize(size_t(result.names.size()));
-    for (qsizetype i = 0; i < result.names.size(); ++i) {
-        store->pages[size_t(i)].name = result.names.at(i);
-        store->slotOfEntry.insert(result.ordinals.at(i), int(i));
+    PrepareSolidStore(result);
+}
+
+// The archive reader decompresses every entry of a solid RAR 5 that it walks past: the
+// page list comes from the block headers instead, when they can be read on their own.
+bool ListRar5ForLater(const QString& path, const ArchiveLimits& limits, OpenResult& result)
+{
+    const std::optional<QList<Rar5Headers::Entry>> entries = Rar5Headers::List(path, limits.MaxEntries);
+    if (!entries)
+        return false;
+    for (qsizetype i = 0; i < entries->size(); ++i) {
+        const Rar5Headers::Entry& entry = entries->at(i);
+        if (entry.IsDirectory || entry.IsLink || entry.Name.endsWith(QLatin1Char('/'))
+            || !ExtensionsHelper::IsImage(entry.Name))
+            continue;
+        if (entry.IsEncrypted)
+            throw NotSupportedException("the archive is encrypted: " + path.toStdString());
+        result.names.append(entry.Name);
+        result.ordinals.append(int(i));
     }
-    result.solid = std::move(store);
-    result.fillLater = true;
+    OrderPages(result.names, result.ordinals);
+    PrepareSolidStore(result);
+    return true;
 }
 
 void FillLater(std::shared_ptr<SolidStore> store, const QString& path, int formatCode, const ArchiveLimits& limits,
@@ -248,7 +275,7 @@ void FillLater(std::shared_ptr<SolidStore> store, const QString& path, int forma
     try {
         ArchiveReader reader(path, formatCode);
         const bool more = reader.NextEntry();
-        FillSolid(reader, more, *store, false, limits, path, disposed);
+        FillSolid(reader, more, *store, limits, path, disposed);
     } catch (...) {
         std::lock_guard lock(store->mutex);
         store->error = std::current_exception();
@@ -308,12 +335,13 @@ OpenResult OpenArchive(const QString& path, const ArchiveLimits& limits, const F
             OpenResult result;
             const bool more = reader.NextEntry();
             result.formatCode = reader.FormatCode();
-            if ((result.formatCode & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_7ZIP)
+            const int format = result.formatCode & ARCHIVE_FORMAT_BASE_MASK;
+            if (format == ARCHIVE_FORMAT_7ZIP)
                 ListSolidForLater(reader, more, limits, path, cancelled, result);
-            else if (reader.IsSolid())
-                DecompressSolid(reader, more, limits, path, cancelled, result);
-            else
+            else if (!reader.IsSolid())
                 ListEntries(reader, more, limits, path, cancelled, result);
+            else if (format != ARCHIVE_FORMAT_RAR_V5 || !ListRar5ForLater(path, limits, result))
+                ListSolidForLater(reader, more, limits, path, cancelled, result);
             return result;
         },
         [&] {
@@ -552,7 +580,7 @@ void CbzParser::Dispose()
     _state->archive.clear();
     _state->pages.clear();
     _state->ordinals.clear();
-    // Frees the solid pages and removes their temporary folder, unless a running request
+    // Frees the solid pages and removes their folder in the cache, unless a running request
     // still reads one of them (it holds the store until it is done).
     _state->solid.reset();
 }

@@ -13,11 +13,12 @@ namespace Quillbeck::Vellix::Model::Parsers {
 // An archive whose entries can be reached one by one (ZIP, TAR, non-solid RAR) is reopened
 // for every page, and the page is found by walking the headers without decompressing what
 // lies before it. A solid archive (solid RAR, 7z, anything behind a compression filter) can
-// only be decompressed front to back, once: its pages are kept in memory up to a budget and
-// in a private temporary folder beyond it, until Dispose. A 7z archive lists its pages at
-// Open from its header database and is decompressed by one pass on the pool that starts
-// right after; a request for a page that pass has not reached yet waits for it. Solid RAR
-// and compressed TAR are decompressed during Open (their listing costs as much). A ZIP that
+// only be decompressed front to back, once: Open lists its pages from the headers (7z's
+// header database, RAR 5's block headers read on their own, a walk over the headers of
+// RAR 4 and compressed TAR that keeps nothing), and one pass on the pool that starts right
+// after decompresses them in stream order; a request for a page that pass has not reached
+// yet waits for that page only. The pages stay in memory up to a budget and beyond it in a
+// folder of the parser's own in the application's cache folder, until Dispose. A ZIP that
 // the archive reader refuses is read with a second ZIP reader; other formats keep the
 // archive reader's own error.
 //

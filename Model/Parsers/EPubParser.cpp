@@ -7,8 +7,10 @@
 #include "Model/Parsers/ArchiveLimits.h"
 #include "Model/Parsers/ParserSupport.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <optional>
 
 Q_LOGGING_CATEGORY(lcEPubParser, "vellix.parsers.epub")
@@ -66,11 +68,22 @@ auto WithOpenError(const QString& path, F&& work) -> decltype(work())
     }
 }
 
-EPubParser::ImagePageList ReadPageList(const QString& path)
+using Flag = std::shared_ptr<const std::atomic_bool>;
+
+// The work of Open and GetThumbnail ends between two steps once the parser is disposed, so
+// that a book opened and closed again does not keep a pool thread busy.
+std::function<bool()> StopWhenSet(Flag disposed)
+{
+    return [disposed = std::move(disposed)] { return disposed->load(std::memory_order_relaxed); };
+}
+
+EPubParser::ImagePageList ReadPageList(const QString& path, const Flag& disposed)
 {
     return WithOpenError(path, [&] {
+        if (disposed->load(std::memory_order_relaxed))
+            throw OperationCanceledException();
         Epub epub(path, CurrentLimits());
-        return EPubParser::CalculateImagePages(epub, false);
+        return EPubParser::CalculateImagePages(epub, false, StopWhenSet(disposed));
     });
 }
 
@@ -80,12 +93,14 @@ struct Thumbnail
     std::optional<QByteArray> bytes;
 };
 
-Thumbnail ReadThumbnail(const QString& path)
+Thumbnail ReadThumbnail(const QString& path, const Flag& disposed)
 {
     return WithOpenError(path, [&] {
+        if (disposed->load(std::memory_order_relaxed))
+            throw OperationCanceledException();
         Epub epub(path, CurrentLimits());
         Thumbnail thumbnail;
-        thumbnail.pages = EPubParser::CalculateImagePages(epub, true);
+        thumbnail.pages = EPubParser::CalculateImagePages(epub, true, StopWhenSet(disposed));
         if (!thumbnail.pages.ImagePages.isEmpty())
             thumbnail.bytes = epub.GetImageContent(thumbnail.pages.ImagePages.first());
         if (!thumbnail.bytes || thumbnail.bytes->isEmpty()) {
@@ -117,7 +132,7 @@ QCoro::Task<void> OpenAsync(std::shared_ptr<EPubParser::State> state, QString pa
         throw InvalidOperationException("Open called twice on one parser");
     state->opened = true;
     state->archive = path;
-    auto work = [path] { return ReadPageList(path); };
+    auto work = [path, disposed = state->lifetime.DisposedFlag()] { return ReadPageList(path, disposed); };
     EPubParser::ImagePageList pages = co_await ThreadHelper::RunOnPool(std::move(work));
     state->lifetime.ThrowIfCancelled();
     state->images = std::move(pages.Images);
@@ -148,7 +163,7 @@ QCoro::Task<PageInfoPtr> GetPageAsync(std::shared_ptr<EPubParser::State> state, 
 QCoro::Task<PageInfoPtr> GetThumbnailAsync(std::shared_ptr<EPubParser::State> state, QString path)
 {
     state->lifetime.ThrowIfDisposed("GetThumbnail");
-    auto work = [path] { return ReadThumbnail(path); };
+    auto work = [path, disposed = state->lifetime.DisposedFlag()] { return ReadThumbnail(path, disposed); };
     Thumbnail thumbnail = co_await ThreadHelper::RunOnPool(std::move(work));
     state->lifetime.ThrowIfCancelled();
     // A parser opened for reading keeps its full page list.
@@ -164,14 +179,19 @@ QCoro::Task<PageInfoPtr> GetThumbnailAsync(std::shared_ptr<EPubParser::State> st
 
 } // namespace
 
-EPubParser::ImagePageList EPubParser::CalculateImagePages(Epub& epub, bool stopAfterFirstPage)
+EPubParser::ImagePageList EPubParser::CalculateImagePages(Epub& epub, bool stopAfterFirstPage,
+                                                          const std::function<bool()>& stopRequested)
 {
     ImagePageList list;
     const ePubReader::Package& package = epub.Package();
-    // Container paths of the images, resolved once (a book has as many images as documents).
+    // Manifest positions of the images by container path, so that a document's references
+    // are looked up instead of every image being tested against every document.
     QStringList imagePaths;
+    QHash<QString, QList<qsizetype>> imagesByPath;
     for (const ePubReader::Item& item : package.Manifest)
         if (item.MediaType.startsWith(u"image/")) {
+            if (!item.Path.isEmpty())
+                imagesByPath[item.Path].append(list.Images.size());
             list.Images.append(item.Href);
             imagePaths.append(item.Path);
         }
@@ -180,13 +200,11 @@ EPubParser::ImagePageList EPubParser::CalculateImagePages(Epub& epub, bool stopA
         list.ImagePaths.append(path);
     };
 
+    QList<qsizetype> referenced;
     for (const ePubReader::ItemRef& ref : package.Spine) {
-        const ePubReader::Item* item = nullptr;
-        for (const ePubReader::Item& candidate : package.Manifest)
-            if (candidate.Id == ref.Idref) {
-                item = &candidate;
-                break;
-            }
+        if (stopRequested && stopRequested())
+            throw OperationCanceledException();
+        const ePubReader::Item* item = epub.FindItemById(ref.Idref);
         if (!item)
             continue;
         if (item->MediaType.startsWith(u"image/")) {
@@ -195,15 +213,19 @@ EPubParser::ImagePageList EPubParser::CalculateImagePages(Epub& epub, bool stopA
                 return list;
         } else if (item->MediaType == u"application/xhtml+xml") {
             // A document listed in the manifest but missing from the container adds nothing.
-            const std::optional<ePubReader::Content> document = epub.GetContent(item->Href);
-            if (!document)
+            const std::optional<QSet<QString>> references = epub.GetImageReferences(item->Href);
+            if (!references)
                 continue;
-            for (qsizetype i = 0; i < list.Images.size(); ++i) {
-                if (!imagePaths[i].isEmpty() && document->ImageReferences.contains(imagePaths[i])) {
-                    append(list.Images[i], imagePaths[i]);
-                    if (stopAfterFirstPage)
-                        return list;
-                }
+            // The images it refers to, in manifest order.
+            referenced.clear();
+            for (const QString& path : *references)
+                if (const auto it = imagesByPath.constFind(path); it != imagesByPath.cend())
+                    referenced.append(*it);
+            std::sort(referenced.begin(), referenced.end());
+            for (const qsizetype i : referenced) {
+                append(list.Images[i], imagePaths[i]);
+                if (stopAfterFirstPage)
+                    return list;
             }
         }
     }

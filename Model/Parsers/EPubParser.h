@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace ePubReader {
@@ -51,8 +52,10 @@ public:
         // The container path of each of ImagePages.
         QStringList ImagePaths;
     };
-    // Walks the spine as described above. Blocking (pool).
-    static ImagePageList CalculateImagePages(ePubReader::Epub& epub, bool stopAfterFirstPage);
+    // Walks the spine as described above. Blocking (pool). `stopRequested` is asked before
+    // each spine item; once it answers true the walk ends with OperationCanceledException.
+    static ImagePageList CalculateImagePages(ePubReader::Epub& epub, bool stopAfterFirstPage,
+                                             const std::function<bool()>& stopRequested = {});
 
     struct State;
 

@@ -1,6 +1,7 @@
 #include "Model/Parsers/ReadCacheManager.h"
 
 #include "Framework/Utils/AsyncMutex.h"
+#include "Framework/Utils/AtomicFile.h"
 #include "Framework/Utils/Exceptions.h"
 #include "Framework/Utils/FileErrors.h"
 #include "Framework/Utils/StorageFolderExtensions.h"
@@ -10,13 +11,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QSet>
 #include <QStandardPaths>
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
 
 Q_LOGGING_CATEGORY(lcReadCache, "vellix.parsers.readcache")
 
@@ -34,6 +33,14 @@ QSet<int> _pages;
 std::atomic_bool _useCache{true};
 AsyncMutex _sl;
 QUuid _bookId;
+// The processing the indexed pages were made with; empty until the first Initialize.
+QString _processingKey;
+
+// Whether a call is about what the cache holds; read under the lock.
+bool IsCurrent(const QUuid& bookId, const PageProcessing& processing)
+{
+    return !_processingKey.isEmpty() && bookId == _bookId && processing.Key() == _processingKey;
+}
 
 // A name the cache wrote for a page: decimal digits exactly as GetFileName gives them.
 std::optional<int> PageNumberOf(const QString& name)
@@ -78,7 +85,7 @@ QSet<int> PrepareBookFolder(const QUuid& bookId, const QString& processingKey)
     QSet<int> pages;
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QString& name : files) {
-        if (name.endsWith(kPartialSuffix)) {
+        if (name.endsWith(kPartialSuffix) || AtomicFile::IsTemporaryName(name)) {
             QFile::remove(dir.filePath(name));
             continue;
         }
@@ -92,31 +99,19 @@ QSet<int> PrepareBookFolder(const QUuid& bookId, const QString& processingKey)
         }
         pages.insert(*number);
     }
-    if (!matches) {
-        QSaveFile save(dir.filePath(kProcessingFile));
-        if (!save.open(QIODevice::WriteOnly) || save.write(processingKey.toUtf8()) < 0 || !save.commit())
-            FileErrors::Throw(dir.filePath(kProcessingFile), QStringLiteral("cannot write the cache record"));
-    }
+    if (!matches)
+        AtomicFile::Write(dir.filePath(kProcessingFile), processingKey.toUtf8());
     return pages;
 }
 
 void StorePage(const QString& book, int pageNumber, const QByteArray& bytes)
 {
     const QString target = QDir(book).filePath(ReadCacheManager::GetFileName(pageNumber));
-    const QString partial = QDir(book).filePath(QLatin1Char('.') + ReadCacheManager::GetFileName(pageNumber)
-                                                + kPartialSuffix);
     try {
         MakeFolder(book);
-        QFile file(partial);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            FileErrors::Throw(file, QStringLiteral("cannot store a cached page"));
-        if (file.write(bytes) != bytes.size() || !file.flush())
-            FileErrors::Throw(file, QStringLiteral("cannot store a cached page"));
-        file.close();
-        if (std::rename(QFile::encodeName(partial).constData(), QFile::encodeName(target).constData()) != 0)
-            FileErrors::Throw(target, QStringLiteral("cannot store a cached page"));
+        AtomicFile::Write(target, bytes);
     } catch (...) {
-        QFile::remove(partial);
+        // An older copy of the page must not outlive the index entry either.
         QFile::remove(target);
         throw;
     }
@@ -133,7 +128,7 @@ QByteArray ReadPage(const QString& book, int pageNumber)
     return bytes;
 }
 
-QCoro::Task<void> AddPageAsync(int pageNumber, QByteArray bytes)
+QCoro::Task<void> AddPageAsync(QUuid bookId, PageProcessing processing, int pageNumber, QByteArray bytes)
 {
     // An empty stream is no page; serving it later would only show an error.
     if (!_useCache || bytes.isEmpty())
@@ -141,6 +136,11 @@ QCoro::Task<void> AddPageAsync(int pageNumber, QByteArray bytes)
     std::optional<AsyncMutex::Lock> lock = co_await TakeOwnership();
     if (!lock) {
         qCWarning(lcReadCache) << "page" << pageNumber << "not cached: the cache stayed busy";
+        co_return;
+    }
+    if (!IsCurrent(bookId, processing)) {
+        // Made for a book or settings the reader has left meanwhile.
+        qCDebug(lcReadCache) << "page" << pageNumber << "not cached: it belongs to another book or processing";
         co_return;
     }
     const QString book = ReadCacheManager::BookCacheFolder(_bookId);
@@ -189,32 +189,41 @@ QCoro::Task<void> ReadCacheManager::Initialize(QUuid bookId, PageProcessing proc
     std::optional<AsyncMutex::Lock> lock = co_await TakeOwnership();
     if (!lock)
         throw TimeoutException("the page cache stayed busy");
-    _bookId = bookId;
+    const QString key = processing.Key();
+    // Until the folder is ready nothing is current: a failure leaves no book to serve.
+    _bookId = QUuid();
+    _processingKey.clear();
     _pages.clear();
-    auto work = [bookId, key = processing.Key()] { return PrepareBookFolder(bookId, key); };
+    auto work = [bookId, key] { return PrepareBookFolder(bookId, key); };
     QSet<int> pages = co_await ThreadHelper::RunOnPool(std::move(work));
     _pages = std::move(pages);
+    _bookId = bookId;
+    _processingKey = key;
 }
 
-QCoro::Task<bool> ReadCacheManager::IsPageInCache(int pageNumber)
+QCoro::Task<bool> ReadCacheManager::IsPageInCache(QUuid bookId, PageProcessing processing, int pageNumber)
 {
     if (!_useCache)
         co_return false;
     std::optional<AsyncMutex::Lock> lock = co_await TakeOwnership();
     if (!lock)
         co_return false;
-    co_return _pages.contains(pageNumber);
+    co_return IsCurrent(bookId, processing) && _pages.contains(pageNumber);
 }
 
-QCoro::Task<std::unique_ptr<QBuffer>> ReadCacheManager::GetPageFromCache(int pageNumber)
+QCoro::Task<std::unique_ptr<QBuffer>> ReadCacheManager::GetPageFromCache(QUuid bookId, PageProcessing processing,
+                                                                         int pageNumber)
 {
     if (!_useCache)
         throw InvalidOperationException("cache feature is disabled");
-    if (!co_await IsPageInCache(pageNumber))
-        throw ArgumentException("pageNumber not found in cache", "pageNumber");
     std::optional<AsyncMutex::Lock> lock = co_await TakeOwnership();
     if (!lock)
         throw TimeoutException("the page cache stayed busy");
+    // Checked under the same hold as the read: nothing may switch the book in between.
+    if (!_useCache)
+        throw InvalidOperationException("cache feature is disabled");
+    if (!IsCurrent(bookId, processing) || !_pages.contains(pageNumber))
+        throw ArgumentException("pageNumber not found in cache", "pageNumber");
     const QString book = BookCacheFolder(_bookId);
     QByteArray bytes;
     try {
@@ -232,13 +241,14 @@ QCoro::Task<std::unique_ptr<QBuffer>> ReadCacheManager::GetPageFromCache(int pag
     co_return stream;
 }
 
-QCoro::Task<void> ReadCacheManager::AddPageToCache(int pageNumber, const PageInfo& pageInfo)
+QCoro::Task<void> ReadCacheManager::AddPageToCache(QUuid bookId, PageProcessing processing, int pageNumber,
+                                                   const PageInfo& pageInfo)
 {
     // The bytes are taken now: the caller may dispose the page while the store waits.
     QByteArray bytes;
     if (QBuffer* content = pageInfo.Content())
         bytes = content->data().mid(content->pos());
-    return AddPageAsync(pageNumber, std::move(bytes));
+    return AddPageAsync(bookId, std::move(processing), pageNumber, std::move(bytes));
 }
 
 QCoro::Task<void> ReadCacheManager::Clear()
@@ -264,6 +274,7 @@ void ReadCacheManager::ResetForTesting()
     _pages.clear();
     _useCache = true;
     _bookId = QUuid();
+    _processingKey.clear();
 }
 
 } // namespace Quillbeck::Vellix::Model::Parsers

@@ -28,8 +28,14 @@ struct PageProcessing
 
 // The on-disk cache of the finished pages of the one book being read, under
 // "cache/<book id>/<page number>" in the local data folder. Main thread only; the file work
-// runs on the pool. Every operation that touches the index or the folder holds the cache's
-// one-slot lock, waiting at most 2000 ms for it:
+// runs on the pool.
+//
+// Every call names the book and the processing its page is (to be) made with, and is
+// answered only for the book and processing the cache was last initialised with: a late
+// store of a page of another book, or of a page made before night mode or cropping
+// changed, is dropped, and a question about one is answered "not cached". The check and the
+// work that depends on it happen under one hold of the cache's one-slot lock, waited for at
+// most 2000 ms:
 // - IsPageInCache answers false and AddPageToCache stores nothing when the wait ends
 //   without the lock (the reading view then uses the parser);
 // - Initialize, GetPageFromCache and Clear fail with TimeoutException.
@@ -42,19 +48,22 @@ public:
     // The page's file name: its number in decimal digits.
     static QString GetFileName(int pageNumber);
 
-    // Makes the cache hold `bookId`: the other books' folders are deleted, the book's pages
-    // on disk are indexed, and those stored with other processing are deleted.
+    // Makes the cache hold `bookId` made with `processing`: the other books' folders are
+    // deleted, the book's pages on disk are indexed, and those stored with other processing
+    // are deleted.
     static QCoro::Task<void> Initialize(QUuid bookId, PageProcessing processing = {});
-    static QCoro::Task<bool> IsPageInCache(int pageNumber);
+    static QCoro::Task<bool> IsPageInCache(QUuid bookId, PageProcessing processing, int pageNumber);
     // A new in-memory stream with the page's bytes, positioned at its end (PageInfo rewinds
     // it). Fails with InvalidOperationException "cache feature is disabled" or
-    // ArgumentException "pageNumber not found in cache".
-    static QCoro::Task<std::unique_ptr<QBuffer>> GetPageFromCache(int pageNumber);
+    // ArgumentException "pageNumber not found in cache" (also for another book or processing).
+    static QCoro::Task<std::unique_ptr<QBuffer>> GetPageFromCache(QUuid bookId, PageProcessing processing,
+                                                                  int pageNumber);
     // Stores the page's bytes from the stream's position to its end (taken at the call).
-    // The file is written under a temporary name and renamed, so a crash never leaves a
-    // half-written page under the page's name. A failure deletes the page and disables the
-    // cache; the caller sees a normal completion.
-    static QCoro::Task<void> AddPageToCache(int pageNumber, const PageInfo& pageInfo);
+    // The file is replaced atomically, so a crash never leaves a half-written page under the
+    // page's name. A failure deletes the page and disables the cache; the caller sees a
+    // normal completion.
+    static QCoro::Task<void> AddPageToCache(QUuid bookId, PageProcessing processing, int pageNumber,
+                                            const PageInfo& pageInfo);
     // Deletes every book's pages; the "cache" folder itself stays.
     static QCoro::Task<void> Clear();
 

@@ -63,4 +63,10 @@ QCoro::Task<std::shared_ptr<Shelf>> BaseFolder::GetFolderContentPartial(QString,
     co_return std::shared_ptr<Shelf>();
 }
 
+QCoro::Task<void> BaseFolder::AllowFutureAccessAsync()
+{
+    AllowFutureAccess();
+    co_return;
+}
+
 } // namespace Quillbeck::Vellix::Model::Storage

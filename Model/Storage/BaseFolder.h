@@ -57,6 +57,8 @@ public:
     virtual Model::FolderType GetFolderType() const { return Model::FolderType::Local; }
 
     virtual void AllowFutureAccess() {}
+    // The same without file work on the calling (main) thread.
+    virtual QCoro::Task<void> AllowFutureAccessAsync();
     virtual QCoro::Task<bool> TryGetAvailability(std::shared_ptr<Folder> folder);
     // The scanned tree of the whole folder as a new shelf.
     virtual QCoro::Task<std::shared_ptr<Shelf>> GetFolderContent(bool isBackground);

@@ -40,6 +40,9 @@ BookRow BookRow::FromBook(const Book& book)
     row.IsAvailableInKidsCorner = book.IsAvailableInKidsCorner;
     row.LocalSaveDate = book.LocalSaveDate;
     row.SyncSize = book.SyncSize;
+    row.DateCreateTicks = book._dateCreateTicks;
+    row.DateLastReadTicks = book._dateLastReadTicks;
+    row.LocalSaveDateTicks = book._localSaveDateTicks;
     return row;
 }
 
@@ -93,6 +96,9 @@ void BookRow::Apply(Row&& row, Book& book)
     book.SyncSize = row.SyncSize;
     book.LocalSaveDate = take(row.LocalSaveDate);
     book.Color = take(row.Color);
+    book._dateCreateTicks = row.DateCreateTicks;
+    book._dateLastReadTicks = row.DateLastReadTicks;
+    book._localSaveDateTicks = row.LocalSaveDateTicks;
     // As Book::SetFields: the receiving book stores the status the row's book reports.
     if (!book._status)
         book._status = book.Status();

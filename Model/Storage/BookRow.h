@@ -48,6 +48,11 @@ struct BookRow
     bool IsAvailableInKidsCorner = false;
     std::optional<QDateTime> LocalSaveDate;
     std::optional<int32_t> SyncSize;
+    // The stored ticks of the three dates, as read (0: none). Written instead of the date's
+    // own ticks while they still give that date.
+    int64_t DateCreateTicks = 0;
+    int64_t DateLastReadTicks = 0;
+    int64_t LocalSaveDateTicks = 0;
 
     static BookRow FromBook(const Book& book);
     // A new book holding these values; the status read is stored explicitly.

@@ -137,16 +137,16 @@ QByteArray GuidText(const QUuid& id)
     return id.toByteArray(QUuid::WithoutBraces);
 }
 
-void BindDate(SqliteStatement& stmt, int index, const QDateTime& value)
+void BindDate(SqliteStatement& stmt, int index, const QDateTime& value, int64_t storedTicks)
 {
     // The empty record's date is the minimum date, tick 0.
-    stmt.BindInt(index, value.isValid() ? DateTicks::FromDateTime(value) : 0);
+    stmt.BindInt(index, value.isValid() ? DateTicks::FromDateTime(value, storedTicks) : 0);
 }
 
-void BindOptionalDate(SqliteStatement& stmt, int index, const std::optional<QDateTime>& value)
+void BindOptionalDate(SqliteStatement& stmt, int index, const std::optional<QDateTime>& value, int64_t storedTicks)
 {
     if (value && value->isValid())
-        stmt.BindInt(index, DateTicks::FromDateTime(*value));
+        stmt.BindInt(index, DateTicks::FromDateTime(*value, storedTicks));
     else
         stmt.BindNull(index);
 }
@@ -155,8 +155,8 @@ void BindRow(SqliteStatement& stmt, const BookRow& row)
 {
     auto p = [](Column c) { return static_cast<int>(c) + 1; };
     stmt.BindUtf8(p(cId), GuidText(row.Id));
-    BindDate(stmt, p(cDateCreate), row.DateCreate);
-    BindOptionalDate(stmt, p(cDateLastRead), row.DateLastRead);
+    BindDate(stmt, p(cDateCreate), row.DateCreate, row.DateCreateTicks);
+    BindOptionalDate(stmt, p(cDateLastRead), row.DateLastRead, row.DateLastReadTicks);
     stmt.BindText(p(cFileName), row.FileName);
     stmt.BindText(p(cFriendlyName), row.FriendlyName);
     stmt.BindText(p(cFullPath), row.FullPath);
@@ -188,7 +188,7 @@ void BindRow(SqliteStatement& stmt, const BookRow& row)
     stmt.BindInt(p(cIsFavorite), row.IsFavorite);
     stmt.BindInt(p(cIsHidden), row.IsHidden);
     stmt.BindInt(p(cIsAvailableInKidsCorner), row.IsAvailableInKidsCorner);
-    BindOptionalDate(stmt, p(cLocalSaveDate), row.LocalSaveDate);
+    BindOptionalDate(stmt, p(cLocalSaveDate), row.LocalSaveDate, row.LocalSaveDateTicks);
     if (row.SyncSize)
         stmt.BindInt(p(cSyncSize), *row.SyncSize);
     else
@@ -256,7 +256,9 @@ bool ReadRow(const SqliteStatement& stmt, BookRow& row, const char*& reason)
     row.FolderType = static_cast<Model::FolderType>(folderType);
     const int64_t created = stmt.Int(cDateCreate);
     row.DateCreate = created == 0 ? QDateTime() : DateTicks::ToDateTime(created);
+    row.DateCreateTicks = created;
     row.DateLastRead = OptionalDate(stmt, cDateLastRead);
+    row.DateLastReadTicks = stmt.IsNull(cDateLastRead) ? 0 : stmt.Int(cDateLastRead);
     row.FileName = stmt.Text(cFileName);
     row.FriendlyName = stmt.Text(cFriendlyName);
     row.FullPath = stmt.Text(cFullPath);
@@ -282,6 +284,7 @@ bool ReadRow(const SqliteStatement& stmt, BookRow& row, const char*& reason)
     row.IsHidden = Bool(stmt, cIsHidden);
     row.IsAvailableInKidsCorner = Bool(stmt, cIsAvailableInKidsCorner);
     row.LocalSaveDate = OptionalDate(stmt, cLocalSaveDate);
+    row.LocalSaveDateTicks = stmt.IsNull(cLocalSaveDate) ? 0 : stmt.Int(cLocalSaveDate);
     if (!stmt.IsNull(cSyncSize))
         row.SyncSize = Int32(stmt, cSyncSize);
     return true;

@@ -7,6 +7,13 @@ int64_t DateTicks::FromDateTime(const QDateTime& value)
     return value.toMSecsSinceEpoch() * TicksPerMillisecond + UnixEpochTicks;
 }
 
+int64_t DateTicks::FromDateTime(const QDateTime& value, int64_t storedTicks)
+{
+    if (storedTicks != 0 && ToDateTime(storedTicks) == value)
+        return storedTicks;
+    return FromDateTime(value);
+}
+
 QDateTime DateTicks::ToDateTime(int64_t ticks)
 {
     const int64_t sinceEpoch = ticks - UnixEpochTicks;

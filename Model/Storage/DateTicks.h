@@ -19,6 +19,9 @@ public:
     static int64_t FromDateTime(const QDateTime& value);
     // The instant, as a UTC date and time.
     static QDateTime ToDateTime(int64_t ticks);
+    // `storedTicks` when they still give `value` (the date did not change since it was
+    // read), else the ticks of `value`.
+    static int64_t FromDateTime(const QDateTime& value, int64_t storedTicks);
 };
 
 } // namespace Quillbeck::Vellix::Model::Storage

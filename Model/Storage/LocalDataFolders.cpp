@@ -1,5 +1,8 @@
 #include "Model/Storage/LocalDataFolders.h"
 
+#include "Model/Helpers/CustomPath.h"
+
+#include "Framework/Utils/AtomicFile.h"
 #include "Framework/Utils/Exceptions.h"
 #include "Framework/Utils/FileErrors.h"
 #include "Model/Helpers/Directories.h"
@@ -9,7 +12,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -62,11 +64,9 @@ QString LocalDataFolders::GetBookCacheFolder(const QUuid& bookId)
 
 void LocalDataFolders::SaveBookThumbnail(const QUuid& bookId, const QByteArray& thumbnail, ThumbnailSize size)
 {
-    QSaveFile file(GetThumbnailsFolder() + u'/' + GetThumbnailName(bookId, size));
-    if (!file.open(QIODevice::WriteOnly))
-        FileErrors::Throw(file, QStringLiteral("cannot create the thumbnail"));
-    if (file.write(thumbnail) != thumbnail.size() || !file.commit())
-        FileErrors::Throw(file, QStringLiteral("cannot write the thumbnail"));
+    // Made again from the book when lost: no sync per file in the thumbnail loop.
+    Framework::Utils::AtomicFile::Write(GetThumbnailsFolder() + u'/' + GetThumbnailName(bookId, size), thumbnail,
+                                        Framework::Utils::Durability::Flushed);
 }
 
 QString LocalDataFolders::GetBookThumbnailPath(const QUuid& bookId, ThumbnailSize size)
@@ -132,9 +132,9 @@ bool LocalDataFolders::IsInside(const QString& path, const QString& folder)
                                      : QFileInfo(info.absolutePath()).canonicalFilePath() + u'/' + info.fileName();
     if (resolved.isEmpty() || resolved.startsWith(u'/') == false)
         return false;
-    if (!resolvedFolder.endsWith(u'/'))
-        resolvedFolder += u'/';
-    return resolved.startsWith(resolvedFolder) && resolved.size() > resolvedFolder.size();
+    // Strictly below: the folder itself is no entry of its own.
+    const auto relative = Helpers::CustomPath::RelativePath(resolved, resolvedFolder);
+    return relative && !relative->isEmpty();
 }
 
 QString LocalDataFolders::CreateTargetFileForPage(const QString& folder, const QString& pageName)
@@ -177,17 +177,14 @@ void LocalDataFolders::CopyBookToLocal(const QString& bookItemPath, const QUuid&
     QFile source(bookItemPath);
     if (!source.open(QIODevice::ReadOnly))
         FileErrors::Throw(source, QStringLiteral("cannot open the book"));
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly))
-        FileErrors::Throw(file, QStringLiteral("cannot create the copy"));
-    QByteArray chunk;
-    while (!(chunk = source.read(1 << 20)).isEmpty())
-        if (file.write(chunk) != chunk.size())
-            FileErrors::Throw(file, QStringLiteral("cannot write the copy"));
-    if (source.error() != QFileDevice::NoError)
-        FileErrors::Throw(source, QStringLiteral("cannot read the book"));
-    if (!file.commit())
-        FileErrors::Throw(file, QStringLiteral("cannot write the copy"));
+    Framework::Utils::AtomicFile::Write(target, [&source](QFileDevice& file) {
+        QByteArray chunk;
+        while (!(chunk = source.read(1 << 20)).isEmpty())
+            if (file.write(chunk) != chunk.size())
+                FileErrors::Throw(file, QStringLiteral("cannot write the copy"));
+        if (source.error() != QFileDevice::NoError)
+            FileErrors::Throw(source, QStringLiteral("cannot read the book"));
+    });
 }
 
 void LocalDataFolders::RemoveDownloadedBook(const QUuid& bookId, bool isFolderBook)

@@ -9,8 +9,11 @@
 #include "Platform/FutureAccessListManager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QDirIterator>
 #include <QFileInfo>
+
+#include <dirent.h>
 
 namespace Quillbeck::Vellix::Model::Storage {
 
@@ -29,6 +32,11 @@ bool IsHiddenName(const QString& name)
 
 void Probe(LocalFolderListing::Subfolder& sub)
 {
+    // An empty listing would read as an empty folder, and its books as deleted.
+    if (!LocalFolder::CanListFolder()(sub.Path)) {
+        sub.Unlisted = true;
+        return;
+    }
     QDirIterator it(sub.Path, kVisibleEntries);
     while (it.hasNext()) {
         it.next();
@@ -77,6 +85,18 @@ QString DescendInto(const QString& root, const QStringList& pieces)
 
 } // namespace
 
+std::function<bool(const QString&)>& LocalFolder::CanListFolder()
+{
+    static std::function<bool(const QString&)> check = [](const QString& path) {
+        DIR* dir = ::opendir(QFile::encodeName(path).constData());
+        if (!dir)
+            return false;
+        ::closedir(dir);
+        return true;
+    };
+    return check;
+}
+
 LocalFolder::LocalFolder(const QString& pickedFolder) : BaseFolder(pickedFolder), _folder(pickedFolder) {}
 
 LocalFolder::LocalFolder(const Folder& folder) : BaseFolder(folder.FullPath) {}
@@ -89,6 +109,12 @@ QString LocalFolder::GetPath() const
 void LocalFolder::AllowFutureAccess()
 {
     Platform::FutureAccessListManager::AddFolder(_folder.isEmpty() ? Path : _folder);
+}
+
+QCoro::Task<void> LocalFolder::AllowFutureAccessAsync()
+{
+    auto grant = Platform::FutureAccessListManager::AddFolderAsync(_folder.isEmpty() ? Path : _folder);
+    co_await std::move(grant);
 }
 
 QCoro::Task<void> LocalFolder::GetAllowedFutureAccess()
@@ -143,6 +169,8 @@ LocalFolderListing LocalFolder::ListFolder(const QString& path)
     const QFileInfo self(path);
     if (!self.isDir())
         throw Framework::Utils::FileNotFoundException(("The folder is gone: " + path).toStdString());
+    if (!CanListFolder()(path))
+        throw Framework::Utils::IOException(("The folder cannot be listed: " + path).toStdString());
     listing.Name = self.fileName();
     listing.CanonicalPath = self.canonicalFilePath();
     const QDir dir(path);
@@ -188,6 +216,10 @@ QCoro::Task<std::shared_ptr<Shelf>> LocalFolder::Scan(QString folder, bool recur
                     result->Books.push_back(item.Book);
                 continue;
             }
+        }
+        if (sub.Unlisted) {
+            result->UnlistedPaths << sub.Path;
+            continue;
         }
         if (ancestors.contains(sub.CanonicalPath))
             continue;

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 namespace Quillbeck::Vellix::Model::Storage {
@@ -20,6 +21,8 @@ struct LocalFolderListing
         bool HasBook = false;
         bool HasImage = false;
         bool HasSubfolder = false;
+        // It exists but cannot be listed now.
+        bool Unlisted = false;
     };
     QString Name;
     QString CanonicalPath;
@@ -42,6 +45,7 @@ public:
     explicit LocalFolder(const Folder& folder);
 
     void AllowFutureAccess() override;
+    QCoro::Task<void> AllowFutureAccessAsync() override;
     QCoro::Task<bool> TryGetAvailability(std::shared_ptr<Folder> folder) override;
     QCoro::Task<std::shared_ptr<Shelf>> GetFolderContent(bool isBackground) override;
     // Nothing when a part of `path` names no sub-folder of this folder.
@@ -52,7 +56,10 @@ public:
 
     // Blocking; for the pool. Probes each sub-folder for a book file, an image and a
     // sub-folder without listing it whole.
+    // A folder that cannot be listed fails with IOException.
     static LocalFolderListing ListFolder(const QString& path);
+    // Whether a folder can be listed now (opendir). Tests replace it: root lists everything.
+    static std::function<bool(const QString&)>& CanListFolder();
 
 private:
     QCoro::Task<void> GetAllowedFutureAccess();

@@ -109,28 +109,34 @@ QCoro::Task<std::vector<BookPtr>> StorageManager::LoadBooks(std::vector<BookPtr>
     if (books.empty())
         co_return booksToRemove;
     const BooksDatabase db(DatabasePath());
-    auto lock = co_await TakeOwnership();
-    auto work = [db] { return db.ReadAll(); };
-    auto stored = co_await ThreadHelper::RunOnPool(std::move(work));
+    std::vector<BookPtr> toAsk;
+    {
+        auto lock = co_await TakeOwnership();
+        auto work = [db] { return db.ReadAll(); };
+        auto stored = co_await ThreadHelper::RunOnPool(std::move(work));
 
-    QHash<QUuid, const BookRow*> byId;
-    byId.reserve(static_cast<qsizetype>(stored.Rows.size()));
-    for (const auto& row : stored.Rows)
-        byId.insert(row.Id, &row);
+        QHash<QUuid, const BookRow*> byId;
+        byId.reserve(static_cast<qsizetype>(stored.Rows.size()));
+        for (const auto& row : stored.Rows)
+            byId.insert(row.Id, &row);
 
-    for (const auto& stub : books) {
-        if (!stub)
-            continue;
-        const BookRow* row = byId.value(stub->Id, nullptr);
-        if (!row) {
-            booksToRemove.push_back(stub);
-            continue;
+        for (const auto& stub : books) {
+            if (!stub)
+                continue;
+            const BookRow* row = byId.value(stub->Id, nullptr);
+            if (!row) {
+                booksToRemove.push_back(stub);
+                continue;
+            }
+            // Kept by the database alone; the stub would otherwise write it back as 0.
+            stub->TotalBytes = row->TotalBytes;
+            row->ApplyTo(*stub);
+            if (stub->IsDownloading)
+                toAsk.push_back(stub);
         }
-        // Kept by the database alone; the stub would otherwise write it back as 0.
-        stub->TotalBytes = row->TotalBytes;
-        row->ApplyTo(*stub);
-        if (!stub->IsDownloading)
-            continue;
+    }
+    // Outside the lock: a connector may well use storage itself while it answers.
+    for (const auto& stub : toAsk) {
         try {
             stub->IsDownloading = co_await stub->IsDownloadingBook();
         } catch (const std::exception& error) {
@@ -158,14 +164,12 @@ QCoro::Task<void> StorageManager::RemoveBookFromStorage(BookPtr book)
     using Size = Helpers::ImageHelper::ThumbnailSize;
     const BooksDatabase db(DatabasePath());
     const QUuid id = book->Id;
+    // Every size, whatever the flags say: a thumbnail written just before this removal
+    // has not set its flag yet.
     QStringList thumbnails;
     const QString thumbnailsFolder = FolderIn(LocalDataFolders::_thumbnailsFolderName) + QLatin1Char('/');
-    if (book->HasThumbnail)
-        thumbnails << thumbnailsFolder + LocalDataFolders::GetThumbnailName(id, Size::Small);
-    if (book->HasLargeThumbnail)
-        thumbnails << thumbnailsFolder + LocalDataFolders::GetThumbnailName(id, Size::Large);
-    if (book->HasWideThumbnail)
-        thumbnails << thumbnailsFolder + LocalDataFolders::GetThumbnailName(id, Size::Wide);
+    for (const Size size : {Size::Small, Size::Large, Size::Wide})
+        thumbnails << thumbnailsFolder + LocalDataFolders::GetThumbnailName(id, size);
     {
         auto lock = co_await TakeOwnership();
         auto work = [db, id, thumbnails] {

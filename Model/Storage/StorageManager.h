@@ -14,6 +14,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <functional>
 #include <memory>
 #include <optional>
 // --- end of the files block ---
@@ -64,11 +65,14 @@ public:
     // overwritten); a missing one fails with FileNotFoundException.
     using ThumbnailSize = Helpers::ImageHelper::ThumbnailSize;
 
-    // Builds the text from the live tree on the calling (main) thread, then replaces
-    // "_library.xml" atomically.
+    // Builds the text from the live tree on the calling (main) thread at the call, before
+    // waiting for the lock, then replaces "_library.xml" atomically.
     static QCoro::Task<void> SaveLibrary(LibraryData library);
     // Nothing when the root is marked nil.
     static QCoro::Task<std::optional<LibraryData>> LoadLibrary();
+    // Whether a load since the last call met a library file that did not read (and moved
+    // it aside), so that a later load that finds no file can still tell the user. Clears it.
+    static bool TakeLibraryFileDamage();
     static void AppendShelf(QString& xml, const ShelfPtr& shelf);
     static QString FormatStringForXml(const QString& s);
 
@@ -78,6 +82,10 @@ public:
     static QString GetThumbnailName(const QUuid& bookId, ThumbnailSize size);
     static QString GetBookThumbnailUrl(const QUuid& bookId, ThumbnailSize size);
     static QCoro::Task<void> SaveBookThumbnail(QUuid bookId, QByteArray thumbnail, ThumbnailSize size);
+    // The same when `stillWanted` (asked on the main thread once the lock is held, so that
+    // a removal queued before it has already run) holds; whether the file was written.
+    static QCoro::Task<bool> SaveBookThumbnail(QUuid bookId, QByteArray thumbnail, ThumbnailSize size,
+                                               std::function<bool()> stillWanted);
     // The thumbnail file opened for reading; FileNotFoundException when there is none.
     static QCoro::Task<std::unique_ptr<QFile>> GetBookThumbnail(QUuid bookId, ThumbnailSize size);
     static QCoro::Task<QString> GetCacheFolder();

@@ -22,13 +22,22 @@ auto OnPool(F work)
     return ThreadHelper::RunOnPool(std::move(work));
 }
 
+// Main thread only.
+bool g_libraryFileDamaged = false;
+
 } // namespace
+
+bool StorageManager::TakeLibraryFileDamage()
+{
+    return std::exchange(g_libraryFileDamaged, false);
+}
 
 QCoro::Task<void> StorageManager::SaveLibrary(LibraryData library)
 {
-    auto lock = co_await TakeOwnership();
-    // The walk happens here, on the main thread, so the tree cannot change under it.
+    // The tree as it is when the save is asked for, walked here on the main thread: what
+    // happens to it while the save waits for the lock belongs to a later save.
     const QByteArray text = LibraryFile::BuildText(library).toUtf8();
+    auto lock = co_await TakeOwnership();
     const QString folder = LocalFolderPath();
     auto task = OnPool([folder, text] { LibraryFile::Write(folder, text); });
     co_await std::move(task);
@@ -39,8 +48,13 @@ QCoro::Task<std::optional<LibraryData>> StorageManager::LoadLibrary()
     auto lock = co_await TakeOwnership();
     const QString folder = LocalFolderPath();
     auto task = OnPool([folder] { return LibraryFile::Read(folder); });
-    std::optional<LibraryData> library = co_await std::move(task);
-    co_return library;
+    try {
+        std::optional<LibraryData> library = co_await std::move(task);
+        co_return library;
+    } catch (const Framework::Utils::FormatException&) {
+        g_libraryFileDamaged = true;
+        throw;
+    }
 }
 
 void StorageManager::AppendShelf(QString& xml, const ShelfPtr& shelf)
@@ -85,6 +99,17 @@ QCoro::Task<void> StorageManager::SaveBookThumbnail(QUuid bookId, QByteArray thu
     auto lock = co_await TakeOwnership();
     auto task = OnPool([bookId, thumbnail, size] { LocalDataFolders::SaveBookThumbnail(bookId, thumbnail, size); });
     co_await std::move(task);
+}
+
+QCoro::Task<bool> StorageManager::SaveBookThumbnail(QUuid bookId, QByteArray thumbnail, ThumbnailSize size,
+                                                  std::function<bool()> stillWanted)
+{
+    auto lock = co_await TakeOwnership();
+    if (stillWanted && !stillWanted())
+        co_return false;
+    auto task = OnPool([bookId, thumbnail, size] { LocalDataFolders::SaveBookThumbnail(bookId, thumbnail, size); });
+    co_await std::move(task);
+    co_return true;
 }
 
 QCoro::Task<std::unique_ptr<QFile>> StorageManager::GetBookThumbnail(QUuid bookId, ThumbnailSize size)

@@ -6,8 +6,10 @@
 #include "Model/Library.h"
 #include "Model/Settings.h"
 #include "Model/Shelf.h"
+#include "Model/Storage/AtomicFileWriter.h"
 #include "Model/Storage/BookRow.h"
 #include "Model/Storage/BooksDatabase.h"
+#include "Model/Storage/DatabaseException.h"
 #include "Model/Storage/LegacyBookFiles.h"
 #include "Model/Storage/LibraryData.h"
 #include "Model/Storage/LocalDataFolders.h"
@@ -19,6 +21,12 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSet>
+#include <QUuid>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcStartup, "vellix.storage.startup")
 
@@ -56,7 +64,131 @@ QStringList FilesOf(const QString& folder)
     return files;
 }
 
+// The files SQLite keeps beside a database; a journal left beside a new database would be
+// played back into it.
+const char* const DatabaseCompanions[] = {"-journal", "-wal", "-shm"};
+
+StorageStartup::Notices& NoticeState()
+{
+    static StorageStartup::Notices notices;
+    return notices;
+}
+
+bool& CannotSaveState()
+{
+    static bool cannotSave = false;
+    return cannotSave;
+}
+
+quint32 BigEndian(const QByteArray& bytes, int offset, int size)
+{
+    quint32 value = 0;
+    for (int i = 0; i < size; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
+    return value;
+}
+
+// Whether the header's own count of pages says the file was cut short.
+bool IsCutShort(const QByteArray& header, qint64 fileSize)
+{
+    if (header.size() < 100)
+        return true;
+    quint32 pageSize = BigEndian(header, 16, 2);
+    if (pageSize == 1)
+        pageSize = 65536;
+    // The count is trusted only while the change counter and its "valid for" stamp agree.
+    const bool countValid = BigEndian(header, 24, 4) == BigEndian(header, 92, 4);
+    const quint32 pages = BigEndian(header, 28, 4);
+    return countValid && pages > 0 && fileSize < qint64(pages) * pageSize;
+}
+
 } // namespace
+
+StorageStartup::Notices StorageStartup::TakeNotices()
+{
+    return std::exchange(NoticeState(), Notices{});
+}
+
+bool StorageStartup::CannotSave()
+{
+    return CannotSaveState();
+}
+
+StorageStartup::DatabaseState StorageStartup::CheckDatabase(const QString& databasePath, bool initialized)
+{
+    const QFileInfo info(databasePath);
+    if (!info.exists())
+        return DatabaseState::Missing;
+    // SQLite takes an empty file for a new database; once ours was made, it is a lost one.
+    if (info.size() == 0)
+        return initialized ? DatabaseState::Damaged : DatabaseState::Readable;
+    QByteArray header;
+    {
+        QFile file(databasePath);
+        if (!file.open(QIODevice::ReadOnly))
+            throw IOException("Can't read the books database: " + file.errorString().toStdString());
+        header = file.read(100);
+    }
+    if (!header.startsWith(QByteArray("SQLite format 3\0", 16)) || IsCutShort(header, info.size()))
+        return DatabaseState::Damaged;
+    try {
+        SqliteConnection connection(databasePath, BooksDatabase::BusyTimeoutMs);
+        {
+            auto check = connection.Prepare("PRAGMA quick_check(1)");
+            if (!check.Step() || check.Text(0) != QLatin1String("ok"))
+                return DatabaseState::Damaged;
+        }
+        const auto tables = connection.QueryInt("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'Book'");
+        if (tables == 0 && initialized)
+            return DatabaseState::Damaged;
+    } catch (const DatabaseException& error) {
+        if (error.ErrorKind == DatabaseException::Kind::NotADatabase)
+            return DatabaseState::Damaged;
+        throw;
+    }
+    return DatabaseState::Readable;
+}
+
+QString StorageStartup::MoveDatabaseAside(const QString& databasePath)
+{
+    const QString kept = AtomicFileWriter::MoveAside(databasePath);
+    if (kept.isEmpty())
+        throw IOException("Can't move the damaged books database " + databasePath.toStdString() + " aside");
+    for (const char* companion : DatabaseCompanions) {
+        const QString path = databasePath + QLatin1String(companion);
+        if (!QFileInfo::exists(path))
+            continue;
+        const QString target = kept + QLatin1String(companion);
+        if (std::rename(QFile::encodeName(path).constData(), QFile::encodeName(target).constData()) != 0
+            && !QFile::remove(path))
+            throw IOException("Can't move " + path.toStdString() + " away from the new books database");
+    }
+    return kept;
+}
+
+bool StorageStartup::CanWrite(const QString& folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    struct statvfs fs {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &fs) == 0) {
+        if (fs.f_flag & ST_RDONLY)
+            return false;
+        if (qint64(fs.f_bavail) * qint64(fs.f_frsize) < MinimumFreeBytes)
+            return false;
+    }
+    // Permissions, quotas and size limits show only when a file is written.
+    const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/.write-probe-")
+                                               + QUuid::createUuid().toString(QUuid::Id128));
+    const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    const QByteArray block(4096, '\0');
+    const bool written = ::write(fd, block.constData(), block.size()) == block.size();
+    ::close(fd);
+    ::unlink(probe.constData());
+    return written;
+}
 
 DataMigrationEvent& StorageStartup::DataMigrationProcessing()
 {
@@ -138,6 +270,18 @@ QCoro::Task<void> StorageStartup::InitializeStorage()
 {
     const QString databasePath = StorageManager::DatabasePath();
     Settings& settings = Settings::Instance();
+    NoticeState() = Notices{};
+    const QString folder = StorageManager::LocalFolderPath();
+    auto probe = [folder] { return CanWrite(folder); };
+    auto probeTask = ThreadHelper::RunOnPool(std::move(probe));
+    CannotSaveState() = !co_await std::move(probeTask);
+    if (CannotSaveState()) {
+        // Every step below writes; the files stay exactly as they are until there is room.
+        qCWarning(lcStartup) << "The data folder" << folder << "is full or read-only: nothing is written";
+        NoticeState().CannotSave = true;
+        co_return;
+    }
+    co_await PrepareDatabase(databasePath);
     if (!settings.SQLiteInitialized) {
         auto create = [databasePath] { CreateTable(databasePath); };
         auto createTask = ThreadHelper::RunOnPool(std::move(create));
@@ -154,6 +298,31 @@ QCoro::Task<void> StorageStartup::InitializeStorage()
         settings.GraphApiInitialized = true;
         co_await SaveSettings();
     }
+}
+
+QCoro::Task<void> StorageStartup::PrepareDatabase(const QString& databasePath)
+{
+    auto lock = co_await StorageManager::TakeOwnership();
+    const bool initialized = Settings::Instance().SQLiteInitialized;
+    auto check = [databasePath, initialized] { return CheckDatabase(databasePath, initialized); };
+    auto checkTask = ThreadHelper::RunOnPool(std::move(check));
+    const DatabaseState state = co_await std::move(checkTask);
+    if (state == DatabaseState::Readable || (state == DatabaseState::Missing && !initialized))
+        co_return;
+    if (state == DatabaseState::Damaged) {
+        auto move = [databasePath] { return MoveDatabaseAside(databasePath); };
+        auto moveTask = ThreadHelper::RunOnPool(std::move(move));
+        const QString kept = co_await std::move(moveTask);
+        qCWarning(lcStartup) << "The books database does not read: kept as" << kept << "and made anew";
+        NoticeState().DatabaseReset = true;
+        NoticeState().DatabaseKeptAs = kept;
+    } else {
+        qCWarning(lcStartup) << "The books database is gone: made anew";
+    }
+    // The refresh finds the books again and stores them in the new one.
+    auto create = [databasePath] { CreateTable(databasePath); };
+    auto createTask = ThreadHelper::RunOnPool(std::move(create));
+    co_await std::move(createTask);
 }
 
 QCoro::Task<void> StorageStartup::MigrateXmlToSqlite()
@@ -223,7 +392,8 @@ QCoro::Task<void> StorageStartup::MigrateLiveSDKToGraphApi()
 QCoro::Task<void> StorageStartup::InitializeBooksAndShelvesColors()
 {
     Settings& settings = Settings::Instance();
-    if (settings.BooksAndShelvesColorsInitialized)
+    // Left for a start that can save the colours.
+    if (settings.BooksAndShelvesColorsInitialized || CannotSave())
         co_return;
     Library& library = Library::Instance();
     co_await library.Load(true);

@@ -264,7 +264,8 @@ TEST_F(BookOperations, SyncSizeIsKeptOnceKnown)
     // A file past 2 GiB (sparse): its low 32 bits, as every device computes them.
     WriteFile(root + QStringLiteral("/Huge.cbz"), 3LL * 1024 * 1024 * 1024 + 5);
     auto huge = Book::CreateFromFile(root + QStringLiteral("/Huge.cbz"));
-    EXPECT_EQ(Await(huge->GetSyncSize()), Book::TruncateSyncSize(3LL * 1024 * 1024 * 1024 + 5));
+    EXPECT_EQ(Await(huge->GetSyncSize()), -1073741819);
+    EXPECT_EQ(Db().Read(huge->Id).SyncSize, -1073741819);
 
     // A folder book: the first file in name order.
     WriteFile(root + QStringLiteral("/Pages/b.jpg"), 20);
@@ -281,14 +282,17 @@ TEST_F(BookOperations, SyncSizeIsKeptOnceKnown)
     EXPECT_EQ(Await(remote->GetSyncSize()), 1073741831);
 }
 
-TEST(BookSyncSize, LargeSizesWrapAtThirtyOneBitsAndNeverTurnNegative)
+TEST(BookSyncSize, LargeSizesKeepTheirLowThirtyTwoBitsAsASignedNumber)
 {
+    // What other installations store and share: the two's complement of the low 32 bits.
     const std::pair<int64_t, int32_t> cases[] = {
         {0, 0},
         {2147483647LL, 2147483647},
-        {2147483648LL, 0},
-        {3LL * 1024 * 1024 * 1024, 1073741824},
+        {2147483648LL, -2147483647 - 1},
+        {3LL * 1024 * 1024 * 1024, -1073741824},
+        {4294967295LL, -1},
         {4294967296LL + 5, 5},
+        {5LL * 1024 * 1024 * 1024 + 7, 1073741831},
     };
     for (const auto& [size, expected] : cases)
         EXPECT_EQ(Book::TruncateSyncSize(size), expected) << size;

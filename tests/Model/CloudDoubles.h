@@ -62,6 +62,8 @@ public:
     QCoro::Task<bool> IsDownloadingBook(BookPtr book) override
     {
         Calls << "IsDownloadingBook:" + book->FriendlyName;
+        if (OnIsDownloading)
+            co_await OnIsDownloading(book);
         if (FailIsDownloading)
             throw std::runtime_error("service unreachable");
         co_return Downloading;
@@ -94,6 +96,7 @@ public:
     bool FailIsDownloading = false;
     int64_t SyncSize = 0;
     std::function<void(BookPtr)> OnDownload;
+    std::function<QCoro::Task<void>(BookPtr)> OnIsDownloading;
 };
 
 // Installs fresh doubles for the test's lifetime and puts the stand-ins back afterwards.

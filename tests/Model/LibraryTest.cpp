@@ -1,3 +1,4 @@
+#include "Model/Helpers/CustomPath.h"
 #include "Model/Library.h"
 #include "Model/Settings.h"
 #include "Model/Storage/BooksDatabase.h"
@@ -330,6 +331,20 @@ TEST_F(MixedShelfTest, RemovingOneFolderKeepsTheOtherFoldersBooks)
     EXPECT_TRUE(FutureAccessListManager::Entries().isEmpty());
 }
 
+TEST_F(MixedShelfTest, ARemovalThatFailsToSaveKeepsTheFoldersGrant)
+{
+    // A folder where the library file belongs: every save of the library fails.
+    Await(Lib().WaitForPendingSaves());
+    const QString file = StorageManager::LocalFolderPath() + "/_library.xml";
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file + "/blocker"));
+    EXPECT_ANY_THROW(Await(Lib().RemoveFolderFromLibrary(_a->Id)));
+    EXPECT_TRUE(FutureAccessListManager::Entries().values().contains(Dir("A")));
+    EXPECT_ANY_THROW(Await(Lib().Clear()));
+    EXPECT_EQ(FutureAccessListManager::Entries().size(), 2);
+    QDir(file).removeRecursively();
+}
+
 TEST_F(LibraryTest, RemovalsCheckBeforeTheyChangeAnything)
 {
     const QString comics = Dir("Comics");
@@ -359,6 +374,77 @@ TEST_F(LibraryTest, RemovalsCheckBeforeTheyChangeAnything)
     Await(Lib().Refresh());
     EXPECT_EQ(Lib().GetAllBooks().size(), 3u);
     EXPECT_NE(BookNamed(*Lib().Shelf, "a.cbz")->Id, a->Id);
+}
+
+// Sub-folders that cannot be listed, as a permission or a stalled mount makes them (root,
+// which runs the tests, lists everything, so the listing check is replaced).
+class UnlistedFolderTest : public LibraryTest
+{
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        _realCheck = LocalFolder::CanListFolder();
+        LocalFolder::CanListFolder() = [this](const QString& path) {
+            return !_locked.contains(QFileInfo(path).fileName()) && _realCheck(path);
+        };
+    }
+    void TearDown() override
+    {
+        LocalFolder::CanListFolder() = _realCheck;
+        LibraryTest::TearDown();
+    }
+    std::function<bool(const QString&)> _realCheck;
+    QStringList _locked;
+};
+
+TEST_F(UnlistedFolderTest, ASubFolderThatDoesNotListKeepsItsBooksAndTheFolderStaysOnline)
+{
+    const QString comics = Dir("Comics");
+    Make(comics, {"a.cbz", "Locked/b.cbz", "Locked/Deep/c.cbz", "Pictures/p1.jpg", "lost+found/"});
+    AddFolder(comics);
+    const BookPtr b = BookNamed(*Lib().Shelf, "b.cbz");
+    const BookPtr c = BookNamed(*Lib().Shelf, "c.cbz");
+    ASSERT_TRUE(b && c);
+    b->CurrentPage = 3;
+    ASSERT_EQ(Lib().GetAllBooks().size(), 4u);
+
+    _locked = QStringList{"Locked", "Pictures", "lost+found"};
+    Make(comics, {"new.cbz"});
+    _events.clear();
+    Await(Lib().Refresh());
+    EXPECT_EQ(_events, (QStringList{"begin", "merging", "end:changed"}));
+    EXPECT_TRUE(Lib().Folders.front()->Available);
+    EXPECT_EQ(Lib().FindBook(b->Id), b);
+    EXPECT_EQ(Lib().FindBook(c->Id), c);
+    EXPECT_EQ(b->CurrentPage, 3);
+    EXPECT_TRUE(BookNamed(*Lib().Shelf, "Pictures"));
+    EXPECT_TRUE(BookNamed(*Lib().Shelf, "new.cbz"));
+    Await(Lib().WaitForPendingSaves());
+    EXPECT_EQ(BooksDatabase(StorageManager::DatabasePath()).Count(), 5);
+
+    // A partial refresh of the shelf above keeps them too; once listed again, they follow
+    // the disk as before.
+    Await(Lib().Refresh("/"));
+    EXPECT_EQ(Lib().FindBook(b->Id), b);
+    _locked.clear();
+    QFile::remove(comics + "/Locked/b.cbz");
+    Await(Lib().Refresh());
+    EXPECT_FALSE(Lib().FindBook(b->Id));
+    EXPECT_EQ(Lib().FindBook(c->Id), c);
+}
+
+TEST_F(UnlistedFolderTest, ALibraryFolderThatDoesNotListIsOffline)
+{
+    const QString comics = Dir("Comics");
+    Make(comics, {"a.cbz"});
+    AddFolder(comics);
+    _locked = QStringList{"Comics"};
+    _events.clear();
+    Await(Lib().Refresh());
+    EXPECT_EQ(_events, (QStringList{"begin", "merging", "end:same"}));
+    EXPECT_FALSE(Lib().Folders.front()->Available);
+    EXPECT_EQ(Lib().GetAllBooks().size(), 1u);
 }
 
 TEST_F(LibraryTest, ClearEmptiesEverything)
@@ -454,6 +540,15 @@ TEST_F(LibraryTest, ARestartFindsEveryBookWhereItWasLeft)
     _events.clear();
     Await(Lib().Refresh());
     EXPECT_EQ(_events, (QStringList{"begin", "merging", "end:same"}));
+
+    // A new library that has loaded nothing yet loads on Load(false).
+    Await(Lib().WaitForPendingSaves());
+    _subscriptions.clear();
+    Library::ResetInstance();
+    Listen();
+    Await(Lib().Load(false));
+    ASSERT_EQ(Lib().Folders.size(), 1u);
+    EXPECT_EQ(Lib().GetAllBooks().size(), 8u);
 }
 
 TEST_F(LibraryTest, AnUnreadableLibraryFileKeepsTheBooksAndTheFolders)
@@ -514,6 +609,7 @@ struct DriveScript
     bool grantThrows = false;
     QStringList items; // "Shelf/name" or "name", identified by "id:" + name
     QHash<QString, QString> names; // id -> current file name
+    std::function<void(bool recursive)> onPartial;
 };
 
 // A drive folder whose answers the test decides.
@@ -545,17 +641,32 @@ public:
             book->IsRemote = true;
             book->FolderType = FolderType::OneDrive;
             ShelfPtr target = root;
-            if (item.contains('/')) {
-                target = Child(*root, item.section('/', 0, 0));
-                if (!target) {
-                    target = std::make_shared<Shelf>();
-                    target->Name = item.section('/', 0, 0);
-                    root->Shelves.push_back(target);
+            const QStringList parts = item.split('/');
+            for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+                ShelfPtr next = Child(*target, parts[i]);
+                if (!next) {
+                    next = std::make_shared<Shelf>();
+                    next->Name = parts[i];
+                    target->Shelves.push_back(next);
                 }
+                target = next;
             }
             target->Books.push_back(book);
         }
         co_return root;
+    }
+    QCoro::Task<ShelfPtr> GetFolderContentPartial(QString path, bool recursive, ShelfPtr, bool) override
+    {
+        if (script.onPartial)
+            script.onPartial(recursive);
+        auto scan = GetFolderContent(false);
+        ShelfPtr at = co_await std::move(scan);
+        for (const QString& part : path.split('/', Qt::SkipEmptyParts)) {
+            at = Child(*at, part);
+            if (!at)
+                co_return ShelfPtr();
+        }
+        co_return at;
     }
 };
 
@@ -615,6 +726,48 @@ TEST_F(DriveLibraryTest, ARenamedDriveFileKeepsItsBook)
     EXPECT_EQ(Lib().GetAllBooks().front(), a);
     EXPECT_EQ(a->FileName, "a renamed.cbz");
     EXPECT_EQ(a->FriendlyName, "a renamed");
+}
+
+TEST_F(DriveLibraryTest, APartialMergeChangesTheTreeInOneStep)
+{
+    FakeDriveFolder::script.items = {"S/a.cbz", "S/gone.cbz"};
+    Await(Lib().AddFolderToLibrary(std::make_shared<FakeDriveFolder>("drive-root", "OneDrive")));
+    const BookPtr gone = BookNamed(*Lib().Shelf, "gone.cbz");
+    ASSERT_TRUE(gone);
+
+    // While the new sub-folder is scanned the tree is still as it was.
+    FakeDriveFolder::script.items = {"S/a.cbz", "S/New/n.cbz"};
+    QStringList seen;
+    FakeDriveFolder::script.onPartial = [&](bool recursive) {
+        if (recursive)
+            seen << (Lib().FindBook(gone->Id) ? "unchanged" : "half-merged");
+    };
+    Await(Lib().Refresh("/S"));
+    EXPECT_EQ(seen, QStringList{"unchanged"});
+    EXPECT_FALSE(Lib().FindBook(gone->Id));
+    const ShelfPtr s = Child(*Lib().Shelf, "S");
+    ASSERT_TRUE(s);
+    EXPECT_EQ(BookNames(*s), QStringList{"a.cbz"});
+    ASSERT_TRUE(Child(*s, "New"));
+    EXPECT_EQ(BookNames(*Child(*s, "New")), QStringList{"n.cbz"});
+}
+
+TEST_F(LibraryTest, ASaveWritesTheTreeAsItWasWhenAskedFor)
+{
+    Make(Dir("Comics"), {"a.cbz"});
+    AddFolder(Dir("Comics"));
+    Await(Lib().WaitForPendingSaves());
+    // The save waits for the storage lock while the tree changes.
+    auto held = Await(StorageManager::TakeOwnership());
+    auto save = Lib().Save();
+    auto later = std::make_shared<Shelf>();
+    later->Name = "Later";
+    Lib().Shelf->Shelves.push_back(later);
+    held.Release();
+    Await(std::move(save));
+    const auto stored = Await(StorageManager::LoadLibrary());
+    ASSERT_TRUE(stored && stored->Shelf);
+    EXPECT_TRUE(ShelfNames(*stored->Shelf).isEmpty());
 }
 
 TEST_F(DriveLibraryTest, AFolderThatCannotBeGrantedIsNotAddedAndTheEndEventComes)
@@ -693,6 +846,8 @@ TEST_F(LibraryTest, QueriesOnAShelfTree)
     EXPECT_FALSE(lib.GetNextBook(v10));
     EXPECT_FALSE(lib.GetPrevBook(v1));
     EXPECT_EQ(lib.GetPrevBook(v10), v2);
+    // The neighbours come from a sorted copy: the shelf keeps its order.
+    EXPECT_EQ(b->Books, (std::vector<BookPtr>{v10, v2, v1}));
 
     const QDateTime now = QDateTime::currentDateTime();
     v1->PageCount = 10;
@@ -730,9 +885,25 @@ TEST(LibraryPaths, WholeComponentsWithTheFoldersOwnSeparator)
         {"C:\\Books\\A.cbz", "C:\\Books", true},
         {"C:\\BooksOld\\A.cbz", "C:\\Books", false},
         {"1AbCdEf", "/data/Comics", false},
+        // Whole components after "." and "..": a path that climbs out is outside, and a
+        // doubled separator is no other path.
+        {"/data/Comics/../Private/a.cbz", "/data/Comics", false},
+        {"/data/Comics/./Sub/a.cbz", "/data/Comics/Sub", true},
+        {"/data/Comics//Sub/a.cbz", "/data/Comics/Sub", true},
+        {"/data/Comics", "/data/Comics", true},
+        {"", "/data/Comics", false},
+        {"/data/Comics/a.cbz", "", false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(Library::IsBookInFolder(c.book, c.folder), c.inside) << c.book << " in " << c.folder;
+        // One rule everywhere.
+        EXPECT_EQ(Quillbeck::Vellix::Model::Helpers::CustomPath::IsInFolder(c.book, c.folder), c.inside);
+        EXPECT_EQ(Library::IsFolderInFolder(c.book, c.folder), c.inside) << c.book << " in " << c.folder;
+    }
+    using Quillbeck::Vellix::Model::Helpers::CustomPath;
+    EXPECT_EQ(CustomPath::RelativePath("/data/Comics//Sub/./a.cbz", "/data/Comics/"), QString("Sub/a.cbz"));
+    EXPECT_EQ(CustomPath::RelativePath("/data/Comics", "/data/Comics"), QString(""));
+    EXPECT_FALSE(CustomPath::RelativePath("/data/Comics/../x.cbz", "/data/Comics"));
     EXPECT_TRUE(Library::IsFolderInFolder("/data/Comics", "/data/Comics"));
     EXPECT_TRUE(Library::IsFolderInFolder("/data/Comics/Sub", "/data/Comics/"));
     EXPECT_FALSE(Library::IsFolderInFolder("/data/Comics 2", "/data/Comics"));

@@ -5,10 +5,13 @@
 #include "Model/Parsers/ArchiveFixtures.h"
 #include "common/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace Quillbeck::Vellix::Model;
 using namespace Quillbeck::Vellix::Model::Storage;
@@ -143,6 +146,62 @@ TEST_F(LibraryThumbnailsTest, SizesAndTheirOrder)
     EXPECT_EQ(_events, QStringList{"book.cbz"});
     EXPECT_TRUE(book->HasThumbnail);
     EXPECT_EQ(empty->FailedThumbnailCount, 0);
+}
+
+int ThumbnailFiles()
+{
+    return static_cast<int>(QDir(StorageManager::LocalFolderPath() + "/thumbnails").entryList(QDir::Files).size());
+}
+
+TEST_F(LibraryThumbnailsTest, ClearWaitsForTheLoopAndNothingComesBack)
+{
+    Library& lib = Library::Instance();
+    for (int i = 0; i < 12; ++i)
+        AddBook(QString("book%1.cbz").arg(i, 2, 10, QChar('0')), Comic());
+    _subs.emplace_back(lib.BeginRefresh, [this](Library*) { _events << "clear-begin"; });
+    _subs.emplace_back(lib.EndRefresh, [this](Library*, const LibraryRefreshEndEventArgs&) { _events << "clear-end"; });
+    // The user empties the library as the first thumbnail arrives, other books in flight.
+    std::optional<QCoro::Task<void>> clear;
+    _subs.emplace_back(lib.ThumbnailGenerated, [&](Library*, const ThumbnailEventArgs&) {
+        if (!clear)
+            clear.emplace(lib.Clear());
+    });
+
+    Await(lib.GenerateThumbnails(lib.Shelf));
+    ASSERT_TRUE(clear);
+    Await(std::move(*clear));
+    // The loop ended, with its books in flight, before the library was emptied.
+    EXPECT_EQ(_events.last(), "clear-end");
+    EXPECT_EQ(_events.indexOf("end"), _events.indexOf("clear-begin") - 1) << _events.join(",").toStdString();
+    VellixTest::SpinUntil([] { return false; }, std::chrono::milliseconds(100));
+    EXPECT_EQ(BooksDatabase(StorageManager::DatabasePath()).Count(), 0);
+    EXPECT_EQ(ThumbnailFiles(), 0);
+}
+
+TEST_F(LibraryThumbnailsTest, ALoopAskedForDuringAnOperationWaitsForItsEnd)
+{
+    Library& lib = Library::Instance();
+    AddBook("a.cbz", Comic());
+    _subs.emplace_back(lib.BeginRefresh, [this](Library*) { _events << "refresh-begin"; });
+    _subs.emplace_back(lib.EndRefresh, [this](Library*, const LibraryRefreshEndEventArgs&) { _events << "refresh-end"; });
+    auto clear = lib.Clear();
+    auto loop = lib.GenerateThumbnails(lib.Shelf);
+    Await(std::move(clear));
+    Await(std::move(loop));
+    // The book left with the library: the loop found nothing left to do.
+    EXPECT_EQ(_events, (QStringList{"refresh-begin", "refresh-end", "begin", "end"}));
+    EXPECT_EQ(ThumbnailFiles(), 0);
+}
+
+TEST_F(LibraryThumbnailsTest, ABookRemovedWhileItsThumbnailIsMadeGetsNothingWritten)
+{
+    Library& lib = Library::Instance();
+    const BookPtr book = AddBook("a.cbz", Comic());
+    auto make = lib.GenerateThumbnail(book);
+    std::erase(lib.Shelf->Books, book);
+    Await(std::move(make));
+    EXPECT_FALSE(book->HasThumbnail);
+    EXPECT_EQ(ThumbnailFiles(), 0);
 }
 
 TEST_F(LibraryThumbnailsTest, StoppingAndSwitchingOff)

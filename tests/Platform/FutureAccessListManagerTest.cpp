@@ -100,14 +100,50 @@ TEST_F(FutureAccessListManagerTest, ClearForgetsEverything)
     EXPECT_TRUE(FutureAccessListManager::Entries().isEmpty());
 }
 
-TEST_F(FutureAccessListManagerTest, UnreadableListIsMovedAsideNotLost)
+TEST_F(FutureAccessListManagerTest, AnUnreadableListIsKeptAndTheLastGoodListFallsIn)
 {
-    const QString list = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation) + u'/'
-                         + FutureAccessListManager::FileName;
-    QFile f(list);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("{not json");
-    f.close();
+    const QString local = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    const QString list = local + u'/' + FutureAccessListManager::FileName;
+    auto corrupt = [&] {
+        QFile f(list);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("{not json");
+    };
+    auto asideCopies = [&] {
+        return QDir(local).entryList({FutureAccessListManager::FileName + QStringLiteral(".unreadable*")}, QDir::Files);
+    };
+    for (const QString& old : asideCopies())
+        QFile::remove(local + u'/' + old);
+    const QString a = dir.path() + QStringLiteral("/A");
+    const QString b = dir.path() + QStringLiteral("/B");
+    FutureAccessListManager::AddFolder(a);
+    FutureAccessListManager::AddFolder(b);
+
+    // The next addition keeps every earlier grant.
+    corrupt();
+    FutureAccessListManager::AddFolder(dir.path());
+    const auto entries = FutureAccessListManager::Entries();
+    EXPECT_EQ(entries.size(), 3);
+    EXPECT_TRUE(entries.values().contains(a));
+    EXPECT_TRUE(entries.values().contains(b));
+    EXPECT_EQ(asideCopies().size(), 1);
+
+    // A second unreadable copy does not replace the first.
+    corrupt();
+    EXPECT_EQ(VellixTest::Await(FutureAccessListManager::EntriesAsync()).size(), 3);
+    EXPECT_EQ(asideCopies().size(), 2);
+    QFile kept(local + u'/' + asideCopies().first());
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("{not json"));
+}
+
+TEST_F(FutureAccessListManagerTest, TheAsyncFormsDoTheSameWork)
+{
+    VellixTest::Await(FutureAccessListManager::AddFolderAsync(dir.path()));
+    EXPECT_EQ(FutureAccessListManager::Entries().size(), 1);
+    VellixTest::Await(FutureAccessListManager::ForgetFolderAsync(dir.path()));
     EXPECT_TRUE(FutureAccessListManager::Entries().isEmpty());
-    EXPECT_TRUE(QFile::exists(list + QStringLiteral(".unreadable")));
+    FutureAccessListManager::AddFolder(dir.path());
+    VellixTest::Await(FutureAccessListManager::ClearAsync());
+    EXPECT_TRUE(VellixTest::Await(FutureAccessListManager::EntriesAsync()).isEmpty());
 }

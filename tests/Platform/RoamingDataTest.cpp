@@ -17,6 +17,8 @@ namespace {
 
 using Quillbeck::Vellix::Platform::RoamingData;
 
+const QString StatusFile = QStringLiteral("_syncedStatuses");
+
 class RoamingDataTest : public ::testing::Test
 {
 protected:
@@ -59,7 +61,7 @@ TEST_F(RoamingDataTest, AReplacedOrRewrittenFileIsReportedOnceAfterTheBurst)
     Write(_dir.path() + QStringLiteral("/_syncedStatuses"), "old");
     int changes = 0;
     Quillbeck::Framework::Utils::EventSubscription counting(roaming.DataChanged, [&] { ++changes; });
-    roaming.StartWatching();
+    roaming.StartWatching(StatusFile);
     EXPECT_FALSE(VellixTest::SpinUntil([&] { return changes > 0; }, std::chrono::milliseconds(600)))
         << "starting to watch reports nothing";
 
@@ -81,6 +83,58 @@ TEST_F(RoamingDataTest, AReplacedOrRewrittenFileIsReportedOnceAfterTheBurst)
     EXPECT_FALSE(VellixTest::SpinUntil([&] { return changes > 2; }, std::chrono::milliseconds(RoamingData::ChangeSettleMs * 3)));
 }
 
+TEST_F(RoamingDataTest, OnlyTheStatusFileAndItsFolderAreWatched)
+{
+    // The user pointed the roaming folder at a whole synced drive.
+    for (int i = 0; i < 20; ++i)
+        Write(_dir.path() + QStringLiteral("/document %1.txt").arg(i), "text");
+    Write(_dir.path() + u'/' + StatusFile, "old");
+    RoamingData roaming;
+    roaming.SetRoamingFolder(_dir.path());
+    int changes = 0;
+    Quillbeck::Framework::Utils::EventSubscription counting(roaming.DataChanged, [&] { ++changes; });
+    roaming.StartWatching(StatusFile);
+    QStringList watched = roaming.WatchedPaths();
+    watched.sort();
+    EXPECT_EQ(watched, (QStringList{_dir.path(), _dir.path() + u'/' + StatusFile}));
+
+    // Other files written in place, added or removed change no status.
+    Write(_dir.path() + QStringLiteral("/document 3.txt"), "edited by the user");
+    Write(_dir.path() + QStringLiteral("/new photo.jpg"), "jpeg");
+    QFile::remove(_dir.path() + QStringLiteral("/document 4.txt"));
+    EXPECT_FALSE(VellixTest::SpinUntil([&] { return changes > 0; }, std::chrono::milliseconds(RoamingData::ChangeSettleMs * 3)));
+    EXPECT_EQ(roaming.WatchedPaths().size(), 2);
+
+    // The status file removed and made again is watched again.
+    QFile::remove(_dir.path() + u'/' + StatusFile);
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return changes == 1; }));
+    Write(_dir.path() + u'/' + StatusFile, "back");
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return changes == 2; }));
+    EXPECT_TRUE(roaming.WatchedPaths().contains(_dir.path() + u'/' + StatusFile));
+}
+
+TEST_F(RoamingDataTest, OurOwnWriteIsNoChange)
+{
+    RoamingData roaming;
+    roaming.SetRoamingFolder(_dir.path());
+    Write(_dir.path() + u'/' + StatusFile, "old");
+    int changes = 0;
+    Quillbeck::Framework::Utils::EventSubscription counting(roaming.DataChanged, [&] { ++changes; });
+    roaming.StartWatching(StatusFile);
+
+    // A push: a copy written beside the file and renamed over it, then noted.
+    Write(_dir.path() + QStringLiteral("/_copy"), "ours");
+    ASSERT_EQ(std::rename(QFile::encodeName(_dir.path() + QStringLiteral("/_copy")).constData(),
+                          QFile::encodeName(_dir.path() + u'/' + StatusFile).constData()),
+              0);
+    roaming.NoteOwnChange();
+    EXPECT_FALSE(VellixTest::SpinUntil([&] { return changes > 0; }, std::chrono::milliseconds(RoamingData::ChangeSettleMs * 3)));
+
+    // Another device's change after it is news.
+    Write(_dir.path() + u'/' + StatusFile, "theirs, longer");
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return changes == 1; }));
+}
+
 TEST_F(RoamingDataTest, ChoosingAnotherFolderWatchesItAndReportsIt)
 {
     QTemporaryDir other;
@@ -88,7 +142,7 @@ TEST_F(RoamingDataTest, ChoosingAnotherFolderWatchesItAndReportsIt)
     roaming.SetRoamingFolder(_dir.path());
     int changes = 0;
     Quillbeck::Framework::Utils::EventSubscription counting(roaming.DataChanged, [&] { ++changes; });
-    roaming.StartWatching();
+    roaming.StartWatching(StatusFile);
     roaming.SetRoamingFolder(other.path());
     EXPECT_TRUE(VellixTest::SpinUntil([&] { return changes == 1; })) << "the new folder may hold statuses";
 

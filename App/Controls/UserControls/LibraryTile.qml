@@ -47,7 +47,7 @@ Item {
             anchors.fill: parent
             color: tile.vm ? tile.vm.NoThumbnailColor : Theme.tilePlaceholder
             visible: thumbnail.status !== Image.Ready
-            Label {
+            Text {
                 anchors.centerIn: parent
                 text: tile.vm ? tile.vm.Trigramme : ""
                 color: Theme.foreground
@@ -93,12 +93,22 @@ Item {
             }
         }
 
+        // Dimmed when the book is not on the device; crossed out when its folder is gone.
         Image {
             objectName: "TileUnavailable"
             anchors.fill: parent
             visible: source.toString().length > 0
             source: tile.vm ? tile.vm.IsUnavailable : ""
             sourceSize: Qt.size(cover.width, cover.height)
+        }
+        VectorIcon {
+            objectName: "TileFolderMissing"
+            anchors.centerIn: parent
+            width: 48
+            height: 48
+            visible: tile.vm ? tile.vm.IsUnavailableBool : false
+            path: IconPaths.Get("Unavailable")
+            color: Theme.foreground
         }
 
         // On the cloud only, downloading, or copying to the device.
@@ -154,12 +164,20 @@ Item {
             VectorIcon {
                 anchors.top: parent.top
                 anchors.right: parent.right
-                anchors.margins: 2
-                width: 28
-                height: 28
-                path: IconPaths.CheckInTopRightCorner
-                color: Theme.foreground
+                width: 40
+                height: 40
+                path: IconPaths.Get("SelectionCorner")
+                color: Theme.selection
                 fillColor: Theme.selection
+            }
+            VectorIcon {
+                anchors.top: parent.top
+                anchors.right: parent.right
+                width: 40
+                height: 40
+                path: IconPaths.Get("SelectionCheck")
+                color: Theme.foreground
+                strokeWidth: 2.5
             }
         }
 
@@ -177,7 +195,7 @@ Item {
         anchors.left: cover.left
         width: cover.width
         spacing: 0
-        Label {
+        Text {
             objectName: "TileTitle"
             width: parent.width
             text: tile.vm ? tile.vm.Title : ""
@@ -185,7 +203,7 @@ Item {
             color: Theme.foreground
             font.pixelSize: Theme.fontNormal
         }
-        Label {
+        Text {
             objectName: "TileSubtitle"
             width: parent.width
             text: tile.vm ? tile.vm.Subtitle : ""

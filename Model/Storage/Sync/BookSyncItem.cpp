@@ -71,16 +71,22 @@ BookSyncItem::BookSyncItem(QStringView syncedAt, QStringView currentPage, QStrin
     const auto seconds = ReadNumber(syncedAt, MaxSeconds);
     if (!seconds)
         throw FormatException("the time of a status is not a number of seconds");
-    const auto bytes = ReadNumber(size, std::numeric_limits<int32_t>::max());
+    // Sizes of 2 GiB and more arrive as their low 32 bits, read as a signed number.
+    const bool negative = size.startsWith(u'-');
+    const auto bytes = ReadNumber(negative ? size.mid(1) : size,
+                                  negative ? -int64_t(std::numeric_limits<int32_t>::min())
+                                           : int64_t(std::numeric_limits<int32_t>::max()));
     if (!bytes)
         throw FormatException("the size of a status is not a number");
     if (name.isEmpty())
         throw FormatException("a status has no name");
+    if (type != u"0" && type != u"1")
+        throw FormatException("a status is neither for a file nor for a folder");
     ReadToken(currentPage);
     SyncedAt = QDateTime::fromSecsSinceEpoch(*seconds - EpochSeconds, Qt::UTC);
     Type = type == u"0" ? BookSyncItemType::File : BookSyncItemType::Folder;
     Name = name.toString();
-    Size = static_cast<int32_t>(*bytes);
+    Size = static_cast<int32_t>(negative ? -*bytes : *bytes);
     CurrentPage = currentPage.toString();
 }
 
@@ -99,7 +105,7 @@ QString BookSyncItem::AsCsv() const
 bool BookSyncItem::CanBeWritten() const
 {
     return SyncedAt.isValid() && !Name.isEmpty() && !HasLineBreak(Name) && !HasLineBreak(CurrentPage) && SyncedAtSeconds() >= 0
-        && SyncedAtSeconds() <= MaxSeconds && Size >= 0;
+        && SyncedAtSeconds() <= MaxSeconds;
 }
 
 bool BookSyncItem::IsEqualTo(const BookSyncItem& other) const

@@ -17,8 +17,10 @@ namespace Quillbeck::Vellix::Model::Storage::Sync {
 // page when. Its record in the roaming file is one line:
 //     seconds:token:type:name:size CR LF
 // seconds: whole seconds since 0001-01-01 00:00 UTC; token: "_" not read, "*" completed,
-// "page/count" (page zero-based) in progress; type: "0" file, anything else a folder.
-// The name is everything between the third field and the last one, so it may hold ":".
+// "page/count" (page zero-based) in progress; type: "0" file, "1" folder (any other
+// record is skipped); size: the sync size, negative for books of 2 to 4 GiB (see
+// Book::TruncateSyncSize). The name is everything between the third field and the last
+// one, so it may hold ":".
 class BookSyncItem
 {
 public:

@@ -25,7 +25,7 @@ using Framework::Utils::TimeoutException;
 
 std::shared_ptr<BookSyncManager> BookSyncManager::InstancePtr()
 {
-    Q_ASSERT(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
+    Framework::Utils::ThreadHelper::EnsureOnUiThread("BookSyncManager::Instance");
     // Never destroyed: a push may still be finishing while the process ends.
     static auto* instance = new std::shared_ptr<BookSyncManager>(
         std::make_shared<BookSyncManager>(Platform::RoamingData::Current()));
@@ -124,6 +124,8 @@ QCoro::Task<void> BookSyncManager::PushAllSyncStatuses()
     const qint64 limit = PushLimitBytes();
     auto push = ThreadHelper::RunOnPool(&RoamingStatusFile::Push, path, queued, limit);
     const int written = co_await std::move(push);
+    // Our own write is no news to pull.
+    _roaming.NoteOwnChange();
     // Nothing is queued while the lock is held, so the queue is exactly what was written.
     _newItems->clear();
     qCDebug(lcSync) << "Pushed" << queued.size() << "statuses;" << written << "in the roaming file";
@@ -193,6 +195,18 @@ QCoro::Task<int> BookSyncManager::Pull(std::optional<std::vector<BookPtr>> given
         if (book && !book->IsIsolatedFile())
             byName[book->FileName].push_back(book);
 
+    // A refresh or a removal may take books out of the library while this pull waits: a
+    // status goes only to a book that is still there.
+    QSet<const Book*> inLibrary;
+    for (const BookPtr& book : Books())
+        inLibrary.insert(book.get());
+    auto leftTheLibrary = [&](const BookPtr& book) {
+        if (!inLibrary.contains(book.get()))
+            return false;
+        const auto now = Books();
+        return std::find(now.begin(), now.end(), book) == now.end();
+    };
+
     QSet<const Book*> updated;
     for (const BookSyncItem& item : *items) {
         const auto found = byName.constFind(item.Name);
@@ -211,6 +225,8 @@ QCoro::Task<int> BookSyncManager::Pull(std::optional<std::vector<BookPtr>> given
                     continue;
                 // Read on while the size was measured: the local state is newer now.
                 if (book->LocalSaveDate && item.SyncedAt <= *book->LocalSaveDate)
+                    continue;
+                if (leftTheLibrary(book))
                     continue;
                 auto apply = BookSyncItem::SynchronizeBook(book, item);
                 co_await std::move(apply);
@@ -239,7 +255,7 @@ void BookSyncManager::Subscribe()
     if (_dataChangedToken)
         return;
     _dataChangedToken = _roaming.DataChanged.Add([this] { Current_DataChanged(); });
-    _roaming.StartWatching();
+    _roaming.StartWatching(RoamingStatusFile::FileName);
 }
 
 void BookSyncManager::Unsubscribe()
@@ -275,7 +291,9 @@ QCoro::Task<void> BookSyncManager::Initialize()
     if (!Settings::Instance().SyncEnabled)
         co_return;
     Subscribe();
-    auto pull = SynchronizeLocal(false);
+    // Every record counts: a status is dated when its page was read, often well before
+    // the other device pushed it, so LastSyncDate would hide it.
+    auto pull = SynchronizeLocal(true);
     co_await std::move(pull);
 }
 

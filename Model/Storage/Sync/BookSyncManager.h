@@ -65,14 +65,16 @@ public:
     QCoro::Task<void> PushBeforeQuit(int timeoutMs = QuitPushTimeoutMs);
 
     // Applies the roaming statuses newer than each matching book's last local save. With
-    // forceResyncAll every record counts; otherwise only those newer than LastSyncDate. A
+    // forceResyncAll every record counts; otherwise only those newer than LastSyncDate
+    // (start-up, resume, the data-changed event and refreshes all pull every record:
+    // records arrive after the moment they were taken). A
     // record that does not read, a book whose size cannot be had or whose save fails is
     // skipped. An unreadable roaming file changes nothing.
     QCoro::Task<void> SynchronizeLocal(bool forceResyncAll) override;
     // The same over the books given (no library needed).
     QCoro::Task<int> SynchronizeBooks(std::vector<BookPtr> books, bool forceResyncAll);
 
-    // Start-up: when synchronisation is on, watches the roaming data and pulls.
+    // Start-up: when synchronisation is on, watches the roaming data and pulls every record.
     QCoro::Task<void> Initialize();
     // The settings switch. Disable also empties the roaming file (the shared statuses of
     // every device go) and forgets the queue.

@@ -1,20 +1,15 @@
 #include "Model/Storage/Sync/RoamingStatusFile.h"
 
+#include "Framework/Utils/AtomicFile.h"
 #include "Framework/Utils/Exceptions.h"
 #include "Framework/Utils/FileErrors.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QUuid>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
 #include <numeric>
-#include <unistd.h>
 
 namespace Quillbeck::Vellix::Model::Storage::Sync {
 
@@ -28,11 +23,6 @@ using BookKey = QPair<QString, int32_t>;
 BookKey KeyOf(const BookSyncItem& item)
 {
     return {item.Name, item.Size};
-}
-
-QString SystemError()
-{
-    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
 // Whole lines of the first MaxReadBytes: a bigger file is no file of ours, but what it
@@ -153,30 +143,7 @@ void RoamingStatusFile::Clear(const QString& path)
 
 void RoamingStatusFile::Replace(const QString& path, const QByteArray& bytes)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    const QString temporary = folder + QStringLiteral("/_") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QFile file(temporary);
-    try {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            FileErrors::Throw(file, QStringLiteral("cannot create the new roaming statuses"));
-        if (file.write(bytes) != bytes.size() || !file.flush())
-            FileErrors::Throw(file, QStringLiteral("cannot write the new roaming statuses"));
-        if (::fsync(file.handle()) != 0)
-            throw IOException(("Cannot flush " + temporary + ": " + SystemError()).toStdString());
-        file.close();
-        // rename(2) replaces the file in one step; QFile::rename refuses an existing target.
-        if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
-            throw IOException(("Cannot replace " + path + ": " + SystemError()).toStdString());
-    } catch (...) {
-        file.close();
-        QFile::remove(temporary);
-        throw;
-    }
-    const int dir = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    Framework::Utils::AtomicFile::Write(path, bytes);
 }
 
 } // namespace Quillbeck::Vellix::Model::Storage::Sync

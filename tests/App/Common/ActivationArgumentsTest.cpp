@@ -26,12 +26,25 @@ TEST(LaunchArgument, Grammar)
         {"book-0f8fad5b-d9cb-469f-a165-70867728950e", LaunchArgument::Kind::Book, true, nullptr},
         {"book-{0f8fad5b-d9cb-469f-a165-70867728950e}", LaunchArgument::Kind::Book, true, nullptr},
         {"book-0f8fad5bd9cb469fa16570867728950e", LaunchArgument::Kind::Book, true, nullptr},
-        {"book-not-a-guid", LaunchArgument::Kind::Book, false, nullptr},
         {"shelf-0f8fad5b-d9cb-469f-a165-70867728950e", LaunchArgument::Kind::Shelf, true, nullptr},
-        // Both markers: a book argument (and the rest is no GUID).
-        {"shelf-book-0f8fad5b-d9cb-469f-a165-70867728950e", LaunchArgument::Kind::Book, false, nullptr},
+        // Only the exact form names a book or a shelf.
+        {"book-not-a-guid", LaunchArgument::Kind::None, false, nullptr},
+        {"shelf-book-0f8fad5b-d9cb-469f-a165-70867728950e", LaunchArgument::Kind::None, false, nullptr},
+        {"my-book-0f8fad5b-d9cb-469f-a165-70867728950e", LaunchArgument::Kind::None, false, nullptr},
+        {"book-0f8fad5b-d9cb-469f-a165-70867728950e.cbz", LaunchArgument::Kind::None, false, nullptr},
+        {" book-0f8fad5b-d9cb-469f-a165-70867728950e", LaunchArgument::Kind::None, false, nullptr},
+        {"Book-0f8fad5b-d9cb-469f-a165-70867728950e", LaunchArgument::Kind::None, false, nullptr},
+        {"/home/reader/book-club/shelf-0f8fad5b-d9cb-469f-a165-70867728950e", LaunchArgument::Kind::None, false,
+         nullptr},
         {"openUrl:https://www.example.org/news?id=3", LaunchArgument::Kind::OpenUrl, false,
          "https://www.example.org/news?id=3"},
+        // The prefix is tested first: an address may hold the markers.
+        {"openUrl:https://example.com/book-club", LaunchArgument::Kind::OpenUrl, false,
+         "https://example.com/book-club"},
+        {"openUrl:https://example.com/book-0f8fad5b-d9cb-469f-a165-70867728950e", LaunchArgument::Kind::OpenUrl,
+         false, "https://example.com/book-0f8fad5b-d9cb-469f-a165-70867728950e"},
+        {"openUrl:https://example.com/shelf-life", LaunchArgument::Kind::OpenUrl, false,
+         "https://example.com/shelf-life"},
         {"openUrl:http://example.org", LaunchArgument::Kind::OpenUrl, false, "http://example.org"},
         // Without the colon it is no web-address argument at all, and the address is not cut.
         {"openUrlXhttps://www.example.org", LaunchArgument::Kind::None, false, nullptr},
@@ -88,6 +101,15 @@ TEST(Activation, CommandLineKinds)
         EXPECT_EQ(protocol.ActivationKind, Activation::Kind::Protocol) << redirect;
         EXPECT_EQ(protocol.Protocol.Uri, QUrl(QString::fromUtf8(redirect)));
     }
+
+    // A file whose name merely begins with a marker is a file.
+    QFile club(folder + QStringLiteral("/book-club.cbz"));
+    ASSERT_TRUE(club.open(QIODevice::WriteOnly));
+    club.close();
+    auto clubFile = Activation::FromCommandLine({QStringLiteral("book-club.cbz")}, folder,
+                                                ApplicationExecutionState::NotRunning);
+    EXPECT_EQ(clubFile.ActivationKind, Activation::Kind::File);
+    EXPECT_EQ(clubFile.File.Files, QStringList{folder + QStringLiteral("/book-club.cbz")});
 
     auto missing = Activation::FromCommandLine({QStringLiteral("missing.cbz")}, folder,
                                                ApplicationExecutionState::NotRunning);

@@ -76,12 +76,31 @@ TEST(AppLog, SecretsNeverReachTheFile)
         {"header Authorization: Bearer eyJhbGciOi.payload.sig", "eyJhbGciOi.payload.sig"},
         {R"(reply {"access_token": "ya29.a0Af", "expires_in": 3599})", "ya29.a0Af"},
         {"code_verifier=verifier-value-123", "verifier-value-123"},
+        // JSON as printed inside a quoted string.
+        {R"(body "{\"access_token\":\"ya29.escaped\",\"expires_in\":3599}")", "ya29.escaped"},
+        {R"(payload {\"refresh_token\": \"1//escapedRefresh\"})", "1//escapedRefresh"},
+        // An address carried, percent-encoded, inside a parameter of another one.
+        {"open https://login.example/cb?next=vellix.gdrive%3A%2Foauth%3Fcode%3D4%2F0Nested%26state%3Ds2", "4%2F0Nested"},
+        {"next=https%253A%252F%252Fx%252Fcb%253Fcode%253DDoubleEncoded%2526state%253Dq", "DoubleEncoded"},
+        {"redirect vellix.gdrive:/oauth?code=4%2F0AbPct%2Bz&scope=drive", "4%2F0AbPct%2Bz"},
+        // The keys token and state, in a query and in JSON.
+        {"revoke?token=plainTokenValue", "plainTokenValue"},
+        {R"(sign-in {"state": "csrfStateValue"})", "csrfStateValue"},
+        {"vellix.onedrive://auth?state=stateOnly42", "stateOnly42"},
+        // A token reply is withheld whole, whatever else it carries.
+        {R"(reply {"token_type": "bearer", "access_token": "sl.X", "account_id": "dbid:AAH4f99"})", "dbid:AAH4f99"},
+        {R"(reply {\"scope\":\"files.read\",\"id_token\":\"eyJ.idtok\",\"uid\":\"12345678\"})", "files.read"},
     };
     for (const auto& c : cases) {
         const QString scrubbed = AppLog::Scrub(QString::fromUtf8(c.message));
         EXPECT_FALSE(scrubbed.contains(QString::fromUtf8(c.secret))) << scrubbed.toStdString();
     }
     EXPECT_EQ(AppLog::Scrub(QStringLiteral("Navigated to Shelf")), QStringLiteral("Navigated to Shelf"));
+    // What carries no secret stays readable.
+    EXPECT_EQ(AppLog::Scrub(QStringLiteral("Saved {\"Id\": 3, \"statusCode\": 200} errorcode=5 tokens=2")),
+              QStringLiteral("Saved {\"Id\": 3, \"statusCode\": 200} errorcode=5 tokens=2"));
+    EXPECT_EQ(AppLog::Scrub(QStringLiteral(R"(x {\"code\":\"abc\"} y)")),
+              QStringLiteral(R"(x {\"code\":\"***\"} y)"));
 
     const QString folder = VellixTest::DataRoot() + QStringLiteral("/logs-c");
     AppLog::Install(folder);

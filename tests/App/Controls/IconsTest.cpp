@@ -167,6 +167,7 @@ TEST(VectorIcon, EveryIconOfTheCatalogueDraws)
                 }
             }
         })", QUrl());
+    ASSERT_FALSE(component.isError()) << component.errorString().toStdString();
     std::unique_ptr<QObject> root(component.createWithInitialProperties(
         {{QStringLiteral("names"), IconPaths::Names()}}));
     ASSERT_TRUE(root) << component.errorString().toStdString();

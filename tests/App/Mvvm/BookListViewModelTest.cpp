@@ -44,10 +44,13 @@ protected:
             titles << tile->Title();
         return titles;
     }
-    static void WaitLoaded(BookListViewModel& vm)
+    // Runs the action and waits for the tiles it asks for (they may come at once: the pool
+    // can finish before the main thread awaits it).
+    static void WaitLoaded(BookListViewModel& vm, const std::function<void()>& action)
     {
         QSignalSpy loaded(&vm, &BookListViewModel::ItemsLoaded);
-        ASSERT_TRUE(loaded.wait(5000));
+        action();
+        ASSERT_TRUE(loaded.size() > 0 || loaded.wait(5000));
     }
     void EndRefresh(bool hasChanges)
     {
@@ -60,25 +63,23 @@ protected:
 TEST_F(BookList, ShelvesComeWithBooksInNaturalOrderOffTheMainThread)
 {
     auto shelf = AddShelf(library.Shelf, QStringLiteral("Series"));
-    AddBook(shelf, QStringLiteral("Issue 10"));
-    AddBook(shelf, QStringLiteral("Issue 9"));
+    AddBook(shelf, QStringLiteral("Chapter 10"));
+    AddBook(shelf, QStringLiteral("Chapter 9"));
     AddShelf(shelf, QStringLiteral("Annuals"));
     AddBook(AddShelf(shelf, QStringLiteral("Extras")), QStringLiteral("x"));
     Model::Settings::Instance().SmartRenameBooks = false;
 
     auto vm = MakeViewModel();
     Names names(vm.get());
-    vm->Load(shelf, false);
-    EXPECT_TRUE(vm->Items()->IsEmpty()); // the list arrives later
-    WaitLoaded(*vm);
+    WaitLoaded(*vm, [&] { vm->Load(shelf, false); });
     // Without "folders first" shelves and books mix by title.
-    EXPECT_EQ(Titles(*vm), (QStringList{"Annuals", "Extras", "Issue 9", "Issue 10"}));
+    EXPECT_EQ(Titles(*vm), (QStringList{"Annuals", "Chapter 9", "Chapter 10", "Extras"}));
     EXPECT_EQ(vm->Items()->data(vm->Items()->index(0), Mvvm::ViewModelListModel::KindRole).toString(),
               QStringLiteral("Shelf"));
-    EXPECT_EQ(vm->Items()->data(vm->Items()->index(3), Mvvm::ViewModelListModel::KindRole).toString(),
+    EXPECT_EQ(vm->Items()->data(vm->Items()->index(1), Mvvm::ViewModelListModel::KindRole).toString(),
               QStringLiteral("Book"));
-    EXPECT_EQ(vm->Items()->data(vm->Items()->index(3), Mvvm::ViewModelListModel::ItemRole).value<QObject*>(),
-              vm->Tiles().at(3));
+    EXPECT_EQ(vm->Items()->data(vm->Items()->index(1), Mvvm::ViewModelListModel::ItemRole).value<QObject*>(),
+              vm->Tiles().at(1));
     const auto loaded = names.list.mid(names.list.indexOf(QStringLiteral("Items")));
     EXPECT_EQ(loaded.mid(0, 2), (QStringList{"Items", "CurrentViewHasComicBooks"}));
     EXPECT_TRUE(vm->CurrentViewHasComicBooks());
@@ -99,13 +100,11 @@ TEST_F(BookList, FoldersFirstAndHiddenItems)
     settings.SortFoldersFirst = true;
 
     auto vm = MakeViewModel();
-    vm->Load(shelf, false);
-    WaitLoaded(*vm);
+    WaitLoaded(*vm, [&] { vm->Load(shelf, false); });
     EXPECT_EQ(Titles(*vm), (QStringList{"Z shelf", "A book"}));
 
     settings.ShowHiddenElements = true;
-    vm->Reload();
-    WaitLoaded(*vm);
+    WaitLoaded(*vm, [&] { vm->Reload(); });
     EXPECT_EQ(Titles(*vm), (QStringList{"Z shelf", "A book", "Hidden"}));
 }
 
@@ -116,8 +115,7 @@ TEST_F(BookList, ALoadedListIsNotRebuiltByAnotherLoad)
     auto second = AddShelf(library.Shelf, QStringLiteral("Second"));
     AddBook(second, QStringLiteral("two"));
     auto vm = MakeViewModel();
-    vm->LoadShelf(first, true);
-    WaitLoaded(*vm);
+    WaitLoaded(*vm, [&] { vm->LoadShelf(first, true); });
     vm->LoadShelf(second, true);
     EXPECT_EQ(vm->Shelf, second);
     EXPECT_EQ(Titles(*vm), QStringList{"one"});
@@ -163,15 +161,13 @@ TEST_F(BookList, TheUnfilteredRootIsOnlyTidied)
     for (const auto& name : {"Story_Part01", "Story_Part02", "Story_Part03", "Story_Part04"})
         AddBook(library.Shelf, QString::fromLatin1(name));
     auto vm = MakeViewModel();
-    vm->LoadShelf(library.Shelf, false);
-    WaitLoaded(*vm);
+    WaitLoaded(*vm, [&] { vm->LoadShelf(library.Shelf, false); });
     EXPECT_EQ(Titles(*vm), (QStringList{"Story Part01", "Story Part02", "Story Part03", "Story Part04"}));
 
     // Through a smart view the root is a filtered copy, shortened like any shelf.
     Model::Settings::Instance().CurrentSmartView = Model::SmartViews::SmartView(Model::SmartViews::SmartViewType::Library);
     auto filtered = MakeViewModel();
-    filtered->LoadShelf(library.Shelf, true);
-    WaitLoaded(*filtered);
+    WaitLoaded(*filtered, [&] { filtered->LoadShelf(library.Shelf, true); });
     EXPECT_EQ(Titles(*filtered), (QStringList{"Part01", "Part02", "Part03", "Part04"}));
 }
 
@@ -187,12 +183,10 @@ TEST_F(BookList, TheKidsCornerShowsOnlyItsBooksAndTheShelvesHoldingThem)
     context->kidsCorner = true;
 
     auto vm = MakeViewModel();
-    vm->LoadShelf(library.Shelf, false);
-    WaitLoaded(*vm);
+    WaitLoaded(*vm, [&] { vm->LoadShelf(library.Shelf, false); });
     EXPECT_EQ(Titles(*vm), (QStringList{"Kids", "Loose kids book"}));
     vm->ClearItemsList();
-    vm->LoadShelf(kids, false);
-    WaitLoaded(*vm);
+    WaitLoaded(*vm, [&] { vm->LoadShelf(kids, false); });
     EXPECT_EQ(Titles(*vm), QStringList{"Picture book"});
 }
 
@@ -202,14 +196,12 @@ TEST_F(BookList, ARefreshThatChangesNothingMovesNoRowAndKeepsTheSelection)
     for (const auto& name : {"Alpha", "Beta", "Gamma"})
         AddBook(shelf, QString::fromLatin1(name));
     auto vm = MakeViewModel();
-    vm->Load(shelf, false);
-    WaitLoaded(*vm);
+    WaitLoaded(*vm, [&] { vm->Load(shelf, false); });
     const auto before = vm->Tiles();
     before[1]->SetIsSelected(true);
 
     ModelSignals signals_(vm->Items());
-    EndRefresh(true);
-    WaitLoaded(*vm);
+    WaitLoaded(*vm, [&] { EndRefresh(true); });
     EXPECT_EQ(signals_.Total(), 0);
     EXPECT_EQ(vm->Tiles(), before);
     EXPECT_TRUE(vm->Tiles()[1]->IsSelected());
@@ -226,8 +218,7 @@ TEST_F(BookList, ARefreshChangesTheRowsByWhatItChanged)
     for (const auto& name : {"Alpha", "Beta", "Delta"})
         AddBook(shelf, QString::fromLatin1(name));
     auto vm = MakeViewModel();
-    vm->Load(shelf, false);
-    WaitLoaded(*vm);
+    WaitLoaded(*vm, [&] { vm->Load(shelf, false); });
     const auto before = vm->Tiles();
     before[2]->SetIsSelected(true);
 
@@ -236,8 +227,7 @@ TEST_F(BookList, ARefreshChangesTheRowsByWhatItChanged)
     AddBook(shelf, QStringLiteral("Gamma"));
     shelf->Books.front()->FriendlyName = QStringLiteral("Omega");
     ModelSignals signals_(vm->Items());
-    EndRefresh(true);
-    WaitLoaded(*vm);
+    WaitLoaded(*vm, [&] { EndRefresh(true); });
 
     EXPECT_EQ(Titles(*vm), (QStringList{"Delta", "Gamma", "Omega"}));
     EXPECT_EQ(signals_.reset.size(), 0);
@@ -266,8 +256,7 @@ TEST_F(BookList, ATileOfABookWhoseThumbnailArrivesShowsIt)
     auto shelf = AddShelf(library.Shelf, QStringLiteral("Series"));
     auto book = AddBook(shelf, QStringLiteral("Waiting"));
     auto vm = MakeViewModel();
-    vm->Load(shelf, false);
-    WaitLoaded(*vm);
+    WaitLoaded(*vm, [&] { vm->Load(shelf, false); });
     auto* tile = vm->Tiles().constFirst();
     ASSERT_TRUE(VellixTest::SpinUntil([&] { return !tile->HasThumbnail(); }));
     book->HasThumbnail = true;

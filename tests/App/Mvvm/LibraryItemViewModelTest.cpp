@@ -73,7 +73,7 @@ TEST_F(Tiles, ShelfTilesShowTheirCountAndNoReadingState)
     std::unique_ptr<LibraryItemViewModel> tile(LibraryItemViewModel::CreateFromShelf(shelf, nullptr, &library));
     EXPECT_TRUE(tile->IsShelf());
     EXPECT_EQ(tile->Kind(), QStringLiteral("Shelf"));
-    EXPECT_EQ(tile->Subtitle(), QStringLiteral("2 books"));
+    EXPECT_EQ(tile->Subtitle(), QStringLiteral("Books: 2"));
     EXPECT_FALSE(tile->IsUnread() || tile->IsInProgress() || tile->IsCompleted() || tile->IsReadStarted());
     EXPECT_TRUE(tile->FullPath().isNull());
     EXPECT_EQ(tile->Id(), shelf->Id);

@@ -1,5 +1,6 @@
 #include "ShellFixture.h"
 
+#include "AppQuitSignals.h"
 #include "Common/FolderPickerNavigationData.h"
 #include "Common/SignInRedirects.h"
 #include "Common/SingleInstance.h"
@@ -9,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+
+#include <csignal>
 
 using namespace ShellTest;
 using Common::PageNames::ManageContent;
@@ -111,7 +114,10 @@ TEST(SecondStart, ForwardsItsArgumentsToTheRunningInstance)
     shell.Launch();
     auto* page = shell.Page();
 
-    const QString name = VellixTest::DataRoot() + QStringLiteral("/forward.socket");
+    // A folder of the user's own to meet in, as the runtime folder is.
+    const QString name = VellixTest::DataRoot() + QStringLiteral("/forward");
+    QDir().mkpath(name);
+    QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     Common::SingleInstance running(name);
     ASSERT_TRUE(running.Listen());
     QObject::connect(&running, &Common::SingleInstance::ActivationReceived, shell.app.get(), &App::App::OnForwarded);
@@ -224,6 +230,9 @@ TEST(LifeCycle, HidingSuspendsShowingResumes)
 
     shell.window->show();
     ASSERT_TRUE(VellixTest::SpinUntil([&] { return shell.services->pulls == 1; }));
+    // Statuses that other devices pushed meanwhile are dated when they were read: the
+    // resume pull must not skip those older than the last sync.
+    EXPECT_EQ(shell.services->pullsOfEveryRecord, 1);
     EXPECT_FALSE(shell.app->IsSuspended());
     EXPECT_EQ(shell.services->refreshes, refreshesBefore + 1);
     EXPECT_TRUE(VellixTest::SpinUntil([&] { return reader.calls.contains(QStringLiteral("Resume")); }));
@@ -296,6 +305,42 @@ TEST(LifeCycle, QuittingFromTheReadingPageKeepsItsPosition)
     EXPECT_TRUE(reader.calls.contains(QStringLiteral("Preload off")));
     EXPECT_TRUE(VellixTest::SpinUntil([&] { return shell.services->tiles == 1; }));
     shell.Frame()->SetContent(nullptr);
+}
+
+TEST(LifeCycle, QuitSignalsTakeTheQuitPathOfClosingTheWindow)
+{
+    for (const int signalNumber : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(signalNumber);
+        Shell shell(true);
+        shell.Launch();
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return shell.window->isVisible(); }));
+        FakeReadPage reader;
+        shell.Frame()->Navigate(Read, QVariant::fromValue(shell.services->AddBook(QStringLiteral("Open"))));
+        shell.Frame()->SetContent(&reader);
+        AppQuitSignals quitSignals;
+        ASSERT_TRUE(quitSignals.IsInstalled());
+        QObject::connect(&quitSignals, &AppQuitSignals::QuitRequested, shell.app.get(), &App::App::RequestQuit);
+        CloseCounter counter;
+        shell.window->installEventFilter(&counter);
+
+        // Without the handler the test process would end here.
+        ASSERT_EQ(::raise(signalNumber), 0);
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return shell.services->pushes == 1; }));
+        EXPECT_TRUE(shell.app->IsQuitting());
+        EXPECT_TRUE(reader.calls.contains(QStringLiteral("Memorize")));
+        EXPECT_TRUE(reader.calls.contains(QStringLiteral("Preload off")));
+        // The window closes once the quit path is through; a second signal starts nothing new.
+        ASSERT_EQ(::raise(signalNumber), 0);
+        EXPECT_TRUE(VellixTest::SpinUntil([&] { return counter.closes > 0; }));
+        VellixTest::SpinUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(shell.services->pushes, 1);
+        shell.window->removeEventFilter(&counter);
+        shell.Frame()->SetContent(nullptr);
+    }
+    // Gone with its owner: the default handling is back (checked without raising it).
+    struct sigaction current {};
+    ASSERT_EQ(::sigaction(SIGTERM, nullptr, &current), 0);
+    EXPECT_EQ(current.sa_handler, SIG_DFL);
 }
 
 TEST(LifeCycle, SuspendingOnTheSplashStillPushes)

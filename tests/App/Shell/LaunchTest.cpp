@@ -113,8 +113,10 @@ TEST(Launch, FirstPageFromTheLaunchArgument)
          [](FakeServices& s) { return BookArgument(s.books.begin().key()); }, Read,
          [](FakeServices& s, const QVariant& p) { return Common::BookParameter(p) == s.books.begin().value(); },
          true},
+        // Not the exact form "book-<id>": no book argument, the saved context (a book that
+        // is not there) decides.
         {"a book id that is no GUID", [](FakeServices&) { return QStringLiteral("book-12345"); }, Shelf,
-         [](FakeServices&, const QVariant& p) { return !p.isValid(); }, true},
+         [](FakeServices&, const QVariant& p) { return !p.isValid(); }, false},
         {"a shelf", [](FakeServices& s) { return ShelfArgument(s.shelves.begin().key()); }, Shelf,
          [](FakeServices& s, const QVariant& p) { return Common::ShelfParameter(p) == s.shelves.begin().value(); },
          false},
@@ -237,6 +239,32 @@ TEST(Launch, ATileLaunchWhileRunningOnlyNavigates)
     EXPECT_EQ(shell.services->Count(QStringLiteral("LoadSettings")), 1);
     EXPECT_EQ(shell.services->Count(QStringLiteral("LoadLibrary")), 1);
     EXPECT_EQ(Model::Settings::Instance().LaunchCountSinceLastReviewReminder, 3);
+}
+
+TEST(Launch, WithNothingToSaveToTheStartGoesOnAndSaysSoOnce)
+{
+    Shell shell(false);
+    shell.services->cannotSave = true;
+    shell.services->notices.CannotSave = true;
+    shell.services->notices.DatabaseReset = true;
+    // The library's save fails, as every save does on a full disk.
+    shell.services->failLibrary = true;
+    const int refreshes = shell.services->refreshes;
+    shell.Launch();
+    EXPECT_TRUE(shell.Code()->IsInitialized());
+    EXPECT_EQ(shell.services->Count(QStringLiteral("InitializeSync")), 1) << "the steps after the failure ran";
+    EXPECT_EQ(shell.services->Count(QStringLiteral("ClearSearchSmartView")), 1);
+    EXPECT_EQ(shell.services->refreshes, refreshes) << "a refresh would only write";
+    EXPECT_EQ(shell.Frame()->CurrentSourcePageType(), Shelf);
+    auto* dialogs = Common::DialogService::Instance();
+    QStringList titles;
+    while (VellixTest::SpinUntil([&] { return dialogs->IsOpen(); }, std::chrono::milliseconds(500))) {
+        titles << dialogs->Title();
+        dialogs->Dismiss();
+    }
+    EXPECT_EQ(titles, (QStringList{Common::Strings::Get("Startup_BooksDatabaseResetTitle"),
+                                   Common::Strings::Get("Startup_CannotSaveTitle")}))
+        << "each notice once, and no generic error";
 }
 
 TEST(Launch, AFailedStartUpIsShownAndTheShellStillComesUp)

@@ -53,11 +53,14 @@ public:
     bool unsubscribed = false;
     Gate* libraryGate = nullptr;
     bool failLibrary = false;
+    bool cannotSave = false;
+    Common::StorageNotices notices;
     bool failPush = false;
     Gate* pushGate = nullptr;
     int refreshes = 0;
     int pushes = 0;
     int pulls = 0;
+    int pullsOfEveryRecord = 0;
     int tiles = 0;
     QList<QUrl> launched;
     QHash<QUuid, Model::BookPtr> books;
@@ -94,6 +97,8 @@ public:
         }
         co_return;
     }
+    bool StorageCannotSave() override { return cannotSave; }
+    Common::StorageNotices TakeStorageNotices() override { return std::exchange(notices, {}); }
     QCoro::Task<void> InitializeBooksAndShelvesColors() override
     {
         calls << QStringLiteral("InitializeBooksAndShelvesColors");
@@ -148,9 +153,10 @@ public:
             throw std::runtime_error("roaming folder is read-only");
         co_return;
     }
-    QCoro::Task<void> SynchronizeLocal(bool) override
+    QCoro::Task<void> SynchronizeLocal(bool forceResyncAll) override
     {
         ++pulls;
+        pullsOfEveryRecord += forceResyncAll ? 1 : 0;
         co_return;
     }
     QCoro::Task<void> UpdateAppTile() override

@@ -23,13 +23,18 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDirIterator>
 #include <QFileInfo>
+#include <QMap>
 #include <QSet>
 #include <QQmlApplicationEngine>
 #include <QQmlExtensionPlugin>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
 
 Q_IMPORT_QML_PLUGIN(VellixPlugin)
 
@@ -279,6 +284,90 @@ TEST(ModelStartup, AFileOpenedFromOutsideIsReadAsAnIsolatedBook)
     EXPECT_FALSE(Library::Instance().FindBook(book->Id));
 }
 
+QMap<QString, QByteArray> FilesOf(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            files.insert(file.fileName(), file.readAll());
+    }
+    return files;
+}
+
+TEST(ModelStartup, ADamagedBooksDatabaseIsRebuiltAndTheUserToldOnce)
+{
+    PrepareLibrary();
+    {
+        QFile database(StorageManager::DatabasePath());
+        ASSERT_TRUE(database.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        database.write(QByteArray("not a database any more ").repeated(100));
+    }
+    {
+        ModelShell shell;
+        shell.Launch();
+        ASSERT_TRUE(shell.Code()->IsInitialized()) << "the start no longer fails for ever";
+        ASSERT_NE(shell.Frame(), nullptr);
+        EXPECT_EQ(shell.Frame()->CurrentSourcePageType(), Shelf);
+        auto* dialogs = Common::DialogService::Instance();
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return dialogs->IsOpen(); }));
+        EXPECT_EQ(dialogs->Title(), Common::Strings::Get("Startup_BooksDatabaseResetTitle"));
+        EXPECT_EQ(dialogs->PendingCount(), 0) << "one notice, not the generic error";
+        dialogs->Dismiss();
+        // The refresh finds the books again and stores them in the new database.
+        ASSERT_TRUE(VellixTest::SpinUntil([] { return !ModelShell::refreshRunning; }, std::chrono::seconds(10)));
+        EXPECT_EQ(Library::Instance().GetAllBooks().size(), 2u);
+        const QStringList kept = QDir(StorageManager::LocalFolderPath())
+                                     .entryList({QStringLiteral("_books.unreadable-*.db")}, QDir::Files);
+        EXPECT_EQ(kept.size(), 1);
+    }
+    ModelShell again;
+    again.Launch();
+    ASSERT_TRUE(again.Code()->IsInitialized());
+    EXPECT_FALSE(VellixTest::SpinUntil([] { return Common::DialogService::Instance()->IsOpen(); },
+                                       std::chrono::milliseconds(300)))
+        << "told once";
+    EXPECT_TRUE(VellixTest::SpinUntil([] { return !ModelShell::refreshRunning; }, std::chrono::seconds(10)));
+    EXPECT_EQ(Library::Instance().GetAllBooks().size(), 2u);
+}
+
+TEST(ModelStartup, AFullDiskStillShowsTheLibraryAndKeepsEveryFile)
+{
+    const PreparedLibrary prepared = PrepareLibrary([](Model::Settings& s, const PreparedLibrary& p) {
+        s.Context = Model::AppContext::Shelf;
+        s.ShelfId = p.shelf ? p.shelf->Id : QUuid();
+    });
+    ASSERT_TRUE(prepared.shelf);
+    const auto before = FilesOf(StorageManager::LocalFolderPath());
+    ModelShell shell;
+    {
+        // Files grow no further, as on a full disk (this holds for root too).
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit full = saved;
+        full.rlim_cur = 0;
+        setrlimit(RLIMIT_FSIZE, &full);
+        shell.Launch();
+        ModelShell::refreshRunning = false;
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+    ASSERT_TRUE(shell.Code()->IsInitialized());
+    EXPECT_EQ(Library::Instance().GetAllBooks().size(), 2u) << "what reads is loaded";
+    ASSERT_NE(shell.Frame(), nullptr);
+    EXPECT_EQ(shell.Frame()->CurrentSourcePageType(), Shelf);
+    EXPECT_EQ(ParameterId(shell.Frame()->CurrentParameter()), prepared.shelf->Id);
+    auto* dialogs = Common::DialogService::Instance();
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return dialogs->IsOpen(); }));
+    EXPECT_EQ(dialogs->Title(), Common::Strings::Get("Startup_CannotSaveTitle"));
+    EXPECT_EQ(dialogs->PendingCount(), 0);
+    const auto after = FilesOf(StorageManager::LocalFolderPath());
+    for (auto it = before.cbegin(); it != before.cend(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString() << " changed";
+}
+
 TEST(ModelStartup, AnEmptyDataFolderShowsTheEmptyLibrary)
 {
     EmptyDataFolder();
@@ -359,7 +448,12 @@ TEST(ModelStartup, AnOlderLibraryShowsTheMigrationOnTheSplash)
     const QString loading = Common::Strings::Get("Library_OptimizingLibrary");
     ASSERT_FALSE(texts.isEmpty());
     EXPECT_EQ(texts.first(), loading);
-    EXPECT_TRUE(texts.contains(loading + QStringLiteral(" [25%]"))) << texts.join(QLatin1Char('|')).toStdString();
+    // A step between the first and the last (the share of each depends on how many files the
+    // local folder holds).
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const QString& t) {
+        return t.startsWith(loading + QStringLiteral(" [")) && t != loading + QStringLiteral(" [100%]");
+    })) << texts.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts.last(), loading + QStringLiteral(" [100%]"));
     EXPECT_TRUE(Model::Settings::Instance().SQLiteInitialized);
     // The handler went with the 100 % event.
     EXPECT_FALSE(StorageManager::DataMigrationProcessing().HasHandlers());

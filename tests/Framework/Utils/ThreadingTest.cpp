@@ -6,10 +6,14 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QThread>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Quillbeck::Framework::Utils;
 using VellixTest::Await;
@@ -318,4 +322,60 @@ TEST(Event, HandlerMayUnsubscribeItselfAndSubscriptionsEndWithScope)
     ev.Raise(10);
     EXPECT_EQ(calls, 11);
     EXPECT_FALSE(ev.HasHandlers());
+}
+
+TEST(ThreadHelper, WorkStartedInALowPriorityScopeRunsNicedOnItsOwnPool)
+{
+    struct Seen
+    {
+        int nice = 0;
+        QThread* thread = nullptr;
+    };
+    auto probe = [] {
+        errno = 0;
+        return Seen{::getpriority(PRIO_PROCESS, static_cast<id_t>(::gettid())), QThread::currentThread()};
+    };
+    QCoro::Task<Seen> low = [&] {
+        ThreadHelper::PoolScope scope(ThreadHelper::LowPriorityPool());
+        return ThreadHelper::RunOnPool(probe);
+    }();
+    // The scope covers only what starts inside it.
+    QCoro::Task<Seen> normal = ThreadHelper::RunOnPool(probe);
+    const Seen lowSeen = Await(std::move(low));
+    const Seen normalSeen = Await(std::move(normal));
+    EXPECT_GT(lowSeen.nice, normalSeen.nice);
+    EXPECT_EQ(normalSeen.nice, ::getpriority(PRIO_PROCESS, 0));
+    EXPECT_NE(lowSeen.thread, normalSeen.thread);
+    EXPECT_EQ(ThreadHelper::LowPriorityPool()->maxThreadCount(), QThreadPool::globalInstance()->maxThreadCount());
+}
+
+// One failing subscriber must not decide what the sender or the other subscribers see.
+TEST(Event, AThrowingHandlerIsLoggedAndTheOthersStillRun)
+{
+    Event<int> ev;
+    std::vector<int> seen;
+    ev.Add([&](int v) { seen.push_back(v); });
+    ev.Add([](int) { throw std::runtime_error("page handler failed"); });
+    ev.Add([](int) { throw 42; });
+    ev.Add([&](int v) { seen.push_back(v * 10); });
+    EXPECT_NO_THROW(ev.Raise(1));
+    EXPECT_NO_THROW(ev(2));
+    EXPECT_EQ(seen, (std::vector<int>{1, 10, 2, 20}));
+}
+
+// The model's locks belong to the UI thread. A pool job that reaches for one is refused in
+// every build (this suite runs without assertions in release), and the lock stays free.
+TEST(ThreadHelper, ModelEntryPointsRefuseCallsOffTheUiThread)
+{
+    EXPECT_TRUE(ThreadHelper::IsOnUiThread());
+    EXPECT_NO_THROW(ThreadHelper::EnsureOnUiThread("test"));
+    AsyncMutex mutex;
+    auto tryLock = [&mutex] { return mutex.TryLock().has_value(); };
+    EXPECT_THROW(Await(ThreadHelper::RunOnPool(tryLock)), InvalidOperationException);
+    auto check = [] { ThreadHelper::EnsureOnUiThread("test"); };
+    EXPECT_THROW(Await(ThreadHelper::RunOnPool(check)), InvalidOperationException);
+    auto onPool = [] { return ThreadHelper::IsOnUiThread(); };
+    EXPECT_FALSE(Await(ThreadHelper::RunOnPool(onPool)));
+    EXPECT_FALSE(mutex.IsLocked());
+    EXPECT_TRUE(mutex.TryLock().has_value());
 }

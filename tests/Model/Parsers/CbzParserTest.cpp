@@ -8,6 +8,7 @@
 #include "Model/Helpers/PageNumberSorter.h"
 
 #include <QDirIterator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -261,27 +262,55 @@ TEST_F(CbzParserTest, OverlappingRequestsForOneSolidPage)
         EXPECT_EQ(Bytes(Await(std::move(tasks[i]))), pages.at(i % 2 ? 0 : 7).bytes) << i;
 }
 
-// Past the memory budget the pages of a solid archive go to a temporary folder of the
-// parser's own, which goes with Dispose (7z fills it after Open, tar.gz and solid RAR during
-// Open).
-TEST_F(CbzParserTest, LargeSolidArchiveSpillsPagesToATemporaryFolder)
+// Past the memory budget the pages of a solid archive go to a folder of the parser's own in
+// the application's cache folder (the system's temporary folder is often memory), which
+// goes with Dispose.
+TEST_F(CbzParserTest, LargeSolidArchiveSpillsPagesIntoTheCacheFolder)
 {
     const auto pages = ComicPages(6, 200, 300);
     ArchiveLimits limits;
     limits.SolidMemoryBudget = pages.at(0).bytes.size() * 2;
     ArchiveLimits::Set(limits);
-    const auto spillFolders = [] {
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/solid-pages");
+    const auto spillFolders = [&cache] { return QDir(cache).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+    const auto tempFolders = [] {
         return QDir(QDir::tempPath()).entryList({QStringLiteral("vellix-pages-*")}, QDir::Dirs).size();
     };
-    const auto before = spillFolders();
+    const auto tempBefore = tempFolders();
     for (Kind kind : {Kind::SevenZip, Kind::TarGz, Kind::Rar5StoreSolidFlag}) {
         auto parser = Opened(Write(kind, pages));
         ASSERT_TRUE(parser->IsSolidArchive());
         for (int i : {5, 0, 3, 1, 4, 2})
             EXPECT_EQ(Page(*parser, i), pages.at(size_t(i)).bytes) << KindName(kind) << " page " << i;
-        EXPECT_EQ(spillFolders(), before + 1) << KindName(kind);
+        EXPECT_EQ(spillFolders(), 1) << KindName(kind);
+        EXPECT_EQ(tempFolders(), tempBefore) << KindName(kind);
         parser->Dispose();
-        EXPECT_TRUE(VellixTest::SpinUntil([&] { return spillFolders() == before; })) << KindName(kind);
+        EXPECT_TRUE(VellixTest::SpinUntil([&] { return spillFolders() == 0; })) << KindName(kind);
+    }
+}
+
+// Open of a solid archive lists the pages without decompressing them; the pages come from
+// a pass after Open, and a request waits only until its own page is out. A book that
+// passes the decompression limit part-way still opens: the pages before that point are
+// read, the later ones end in the limit's error.
+TEST_F(CbzParserTest, SolidPagesAreServedBeforeThePassReachesTheEnd)
+{
+    std::vector<Entry> entries;
+    for (int i = 1; i <= 6; ++i)
+        entries.push_back({QStringLiteral("page%1.jpg").arg(i), QByteArray(1 << 20, char('a' + i))});
+    ArchiveLimits limits;
+    limits.MaxEntryBytes = 2 << 20;
+    limits.MaxTotalBytes = (7 << 20) / 2;
+    for (Kind kind : {Kind::SevenZip, Kind::TarGz, Kind::Rar5StoreSolidFlag}) {
+        const QString path = Write(kind, entries, QString::fromLatin1(KindName(kind)));
+        ArchiveLimits::Set(limits);
+        auto parser = Opened(path);
+        ASSERT_TRUE(parser->IsSolidArchive()) << KindName(kind);
+        ASSERT_EQ(parser->GetPageCount(), 6) << KindName(kind);
+        EXPECT_EQ(Page(*parser, 0), entries.at(0).bytes) << KindName(kind);
+        EXPECT_EQ(Page(*parser, 2), entries.at(2).bytes) << KindName(kind);
+        EXPECT_THROW(Page(*parser, 5), ArchiveLimitException) << KindName(kind);
+        EXPECT_EQ(Page(*parser, 1), entries.at(1).bytes) << KindName(kind);
     }
 }
 

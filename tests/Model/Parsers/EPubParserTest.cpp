@@ -3,6 +3,7 @@
 #include "Model/Parsers/EPubParser.h"
 #include "common/TestSupport.h"
 #include "ePubReader/EPubTestBuilder.h"
+#include "ePubReader/Epub.h"
 
 #include "Framework/Utils/Exceptions.h"
 
@@ -279,6 +280,61 @@ TEST_F(EPubParserTest, DisposeCancelsAndRefusesLaterCalls)
     }
     EXPECT_EQ(parser.GetPageCount(), 0);
     EXPECT_THROW(Await(parser.GetPage(PageRequest(0))), InvalidOperationException);
+}
+
+// The spine walk asks before every step whether to go on, so that a disposed parser does
+// not keep working through a long spine; ids are looked up as a scan in manifest order
+// would find them (the first item of an id wins).
+TEST_F(EPubParserTest, TheSpineWalkStopsBetweenStepsWhenAsked)
+{
+    QString manifest = Item("d1", "Text/d1.xhtml", Xhtml) + Item("d1", "Images/p2.jpg", JpegType);
+    QString spine;
+    for (int i = 1; i <= 6; ++i)
+        spine += Ref(QStringLiteral("d%1").arg(i));
+    for (int i = 2; i <= 6; ++i)
+        manifest += Item(QStringLiteral("d%1").arg(i), QStringLiteral("Text/d%1.xhtml").arg(i), Xhtml);
+    manifest += Item("a", "Images/p1.jpg", JpegType) + Item("b", "Images/p2.jpg", JpegType);
+    ZipBuilder zip = Book(QStringLiteral("2.0"), manifest, spine);
+    for (int i = 1; i <= 6; ++i)
+        zip.Add(QStringLiteral("OEBPS/Text/d%1.xhtml").arg(i),
+                VellixTest::Xhtml(Img("../Images/p2.jpg") + Img("../Images/p1.jpg")));
+    zip.Add(QStringLiteral("OEBPS/Images/p1.jpg"), _p1);
+    zip.Add(QStringLiteral("OEBPS/Images/p2.jpg"), _p2);
+    const QString path = Save(zip);
+
+    ePubReader::Epub epub(path);
+    const EPubParser::ImagePageList all = EPubParser::CalculateImagePages(epub, false);
+    // Spine "d1" is the document, the first item of that id. The manifest lists p2 twice
+    // (the second "d1", and "b"), so each document gives p2, p1, p2: manifest order, one
+    // page per image item.
+    ASSERT_EQ(all.Images, (QStringList{"Images/p2.jpg", "Images/p1.jpg", "Images/p2.jpg"}));
+    EXPECT_EQ(all.ImagePages.size(), 6 * 3);
+    EXPECT_EQ(all.ImagePages.mid(0, 3), all.Images);
+
+    int asked = 0;
+    const auto stopAtThird = [&asked] { return ++asked == 3; };
+    EXPECT_THROW(EPubParser::CalculateImagePages(epub, false, stopAtThird), OperationCanceledException);
+    EXPECT_EQ(asked, 3);
+}
+
+TEST_F(EPubParserTest, DisposeDuringOpenEndsItCancelled)
+{
+    QString manifest = Item("a", "Images/a.jpg", JpegType);
+    QString spine;
+    ZipBuilder zip;
+    for (int i = 0; i < 200; ++i) {
+        manifest += Item(QStringLiteral("d%1").arg(i), QStringLiteral("Text/d%1.xhtml").arg(i), Xhtml);
+        spine += Ref(QStringLiteral("d%1").arg(i));
+    }
+    zip = Book(QStringLiteral("2.0"), manifest, spine);
+    for (int i = 0; i < 200; ++i)
+        zip.Add(QStringLiteral("OEBPS/Text/d%1.xhtml").arg(i), VellixTest::Xhtml(Img("../Images/a.jpg")));
+    zip.Add(QStringLiteral("OEBPS/Images/a.jpg"), _p1);
+    EPubParser parser;
+    QCoro::Task<void> opening = parser.Open(Save(zip));
+    parser.Dispose();
+    EXPECT_THROW(Await(std::move(opening)), OperationCanceledException);
+    EXPECT_EQ(parser.GetPageCount(), 0);
 }
 
 } // namespace

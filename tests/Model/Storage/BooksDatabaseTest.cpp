@@ -410,6 +410,21 @@ TEST_F(BooksTable, ATableWrittenByTheOriginalProgramLoads)
     EXPECT_EQ(stub->DateCreate.toUTC(), QDateTime(QDate(2021, 1, 1), QTime(0, 0, 0, 123), Qt::UTC));
     EXPECT_FALSE(stub->DateLastRead.has_value());
     EXPECT_EQ(Db().UserVersion(), 1);
+
+    // Saved again, the row keeps its exact ticks; a date that changes takes its own.
+    const std::string createdSql = "SELECT DateCreate FROM Book";
+    stub->CurrentPage = 4;
+    Await(StorageManager::SaveBook(stub));
+    EXPECT_EQ(RawDb(DbPath()).Int(createdSql), 637450560001234567LL);
+    const auto reloaded = Await(StorageManager::LoadBook(stub->Id));
+    Await(StorageManager::SaveBooks({reloaded}));
+    EXPECT_EQ(RawDb(DbPath()).Int(createdSql), 637450560001234567LL);
+    reloaded->DateCreate = reloaded->DateCreate.addSecs(1);
+    reloaded->DateLastRead = QDateTime(QDate(2022, 5, 1), QTime(8, 0), Qt::UTC);
+    Await(StorageManager::SaveBook(reloaded));
+    EXPECT_EQ(RawDb(DbPath()).Int(createdSql), 637450560011230000LL);
+    EXPECT_EQ(RawDb(DbPath()).Int("SELECT DateLastRead FROM Book"),
+              DateTicks::FromDateTime(QDateTime(QDate(2022, 5, 1), QTime(8, 0), Qt::UTC)));
 }
 
 TEST_F(BooksTable, CreateTableCompletesAnOlderTable)

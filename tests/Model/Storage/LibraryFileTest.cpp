@@ -248,12 +248,13 @@ TEST_F(LibraryFileStorageTest, MissingFileIsNotFoundAndLeavesTheLockFree)
     EXPECT_FALSE(StorageManager::StorageLock().IsLocked());
 }
 
-TEST_F(LibraryFileStorageTest, FailedRenameKeepsTheOldFileAndOneTemporaryFile)
+TEST_F(LibraryFileStorageTest, FailedRenameLeavesNoTemporaryFile)
 {
     // A folder in place of the file makes the rename fail.
     QDir().mkpath(LibraryPath() + QStringLiteral("/x"));
     EXPECT_THROW(VellixTest::Await(StorageManager::SaveLibrary(Sample())), IOException);
-    EXPECT_EQ(TemporaryFiles().size(), 1);
+    EXPECT_TRUE(QFileInfo(LibraryPath()).isDir());
+    EXPECT_EQ(TemporaryFiles().size(), 0);
     EXPECT_FALSE(StorageManager::StorageLock().IsLocked());
 }
 

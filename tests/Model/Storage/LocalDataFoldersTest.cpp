@@ -105,6 +105,20 @@ TEST(LocalDataFoldersTest, PageNamesFromARemoteServiceCannotLeaveTheFolder)
     EXPECT_NO_THROW(LocalDataFolders::CreateTargetFileForPage(folder, QStringLiteral("..page..1.jpg")));
 }
 
+TEST(LocalDataFoldersTest, InsideIsTheOneRuleAfterResolvingLinks)
+{
+    QTemporaryDir dir;
+    const QString comics = dir.path() + QStringLiteral("/Comics");
+    QDir().mkpath(comics + QStringLiteral("/Sub"));
+    QDir().mkpath(dir.path() + QStringLiteral("/Comics2"));
+    EXPECT_TRUE(LocalDataFolders::IsInside(comics + QStringLiteral("/Sub/a.cbz"), comics));
+    EXPECT_TRUE(LocalDataFolders::IsInside(comics + QStringLiteral("/Sub"), comics + QStringLiteral("/")));
+    // The folder itself is no entry of its own, and a sibling sharing the prefix is outside.
+    EXPECT_FALSE(LocalDataFolders::IsInside(comics, comics));
+    EXPECT_FALSE(LocalDataFolders::IsInside(dir.path() + QStringLiteral("/Comics2/a.cbz"), comics));
+    EXPECT_FALSE(LocalDataFolders::IsInside(comics + QStringLiteral("/../Comics2/a.cbz"), comics));
+}
+
 TEST(LocalDataFoldersTest, CopyAndRemoveDownloadedBooks)
 {
     QTemporaryDir dir;

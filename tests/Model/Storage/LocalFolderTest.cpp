@@ -149,3 +149,20 @@ TEST_F(LocalFolderTest, FactoryBuildsTheSourceOfAKind)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LocalFolderTest, ASubFolderWithoutReadPermissionIsUnlistedNotEmpty)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root lists every folder; the library test replaces the check instead";
+    Make(_root, {"a.cbz", "Locked/b.cbz"});
+    QFile::setPermissions(_root + "/Locked", QFileDevice::Permissions());
+    const LocalFolderListing listing = LocalFolder::ListFolder(_root);
+    QFile::setPermissions(_root + "/Locked", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_EQ(listing.Subfolders.size(), 1u);
+    EXPECT_TRUE(listing.Subfolders.front().Unlisted);
+    EXPECT_EQ(listing.BookFiles.size(), 1);
+}
+
+} // namespace

@@ -136,6 +136,31 @@ TEST_F(StorageRemovals, StubKeepsItsValuesWhenTheConnectorCannotAnswer)
     EXPECT_TRUE(stubRunning->IsDownloading);
 }
 
+TEST_F(StorageRemovals, TheConnectorIsAskedOutsideTheStorageLock)
+{
+    auto book = std::make_shared<Book>(QStringLiteral("/cloud/Remote.cbz"), QString());
+    book->IsRemote = true;
+    book->FolderType = FolderType::Dropbox;
+    book->IsDownloading = true;
+    Await(StorageManager::SaveBooks({book}));
+
+    // A connector that reads storage while it answers: under the lock this never ends.
+    bool lockedWhileAsked = true;
+    doubles.Dropbox->Downloading = true;
+    doubles.Dropbox->OnIsDownloading = [&](BookPtr asked) -> QCoro::Task<void> {
+        lockedWhileAsked = StorageManager::StorageLock().IsLocked();
+        if (!lockedWhileAsked) {
+            auto load = StorageManager::LoadBook(asked->Id);
+            co_await std::move(load);
+        }
+    };
+    auto stub = std::make_shared<Book>();
+    stub->Id = book->Id;
+    EXPECT_TRUE(Await(StorageManager::LoadBooks({stub})).empty());
+    EXPECT_FALSE(lockedWhileAsked);
+    EXPECT_TRUE(stub->IsDownloading);
+}
+
 TEST_F(StorageRemovals, ShelfRemoveAllTakesEveryBookOutOfStorage)
 {
     auto a = std::make_shared<Book>(QStringLiteral("/a.cbz"), QString());

@@ -216,3 +216,36 @@ TEST_F(StorageStartupTest, ColoursAreGivenOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StorageStartupTest, ADamagedLibraryFileMetByTheMigrationIsReportedByTheLoad)
+{
+    // A stored book and a library file that does not read; the OneDrive rewrite still has
+    // to run, so it is the first to read the file and moves it aside.
+    CreateTable();
+    auto book = std::make_shared<Book>(QStringLiteral("/c/Tintin 01.cbz"), QString());
+    Await(StorageManager::SaveBooks({book}));
+    Write(Local() + "/_library.xml", "<Library><Folders>");
+    Settings::Instance().SQLiteInitialized = true;
+    Await(StorageManager::InitializeStorage());
+    ASSERT_FALSE(QFile::exists(Local() + "/_library.xml"));
+
+    Library& library = Library::Instance();
+    QStringList events;
+    QString error;
+    EventSubscription begin(library.BeginRefresh, [&](Library*) { events << "begin"; });
+    EventSubscription end(library.EndRefresh, [&](Library*, const LibraryRefreshEndEventArgs& a) {
+        events << "end";
+        error = a.Error;
+    });
+    Await(library.Load(true));
+    EXPECT_TRUE(library.LibraryFileWasDamaged());
+    EXPECT_EQ(events, (QStringList{"begin", "end"}));
+    EXPECT_FALSE(error.isEmpty());
+    // Told once: a later load of a missing file is a plain first start again.
+    Await(library.Load(true));
+    EXPECT_FALSE(library.LibraryFileWasDamaged());
+}
+
+} // namespace

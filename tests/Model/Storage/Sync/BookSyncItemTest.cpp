@@ -107,8 +107,14 @@ TEST(BookSyncItemParse, LinesThatDoNotReadAreSkipped)
         {"time beyond 64 bits", "99999999999999999999999:12/40:0:Good.cbz:100"},
         {"empty time", ":12/40:0:Good.cbz:100"},
         {"size not a number", kSeconds + ":12/40:0:Good.cbz:big"},
-        {"negative size", kSeconds + ":12/40:0:Good.cbz:-100"},
         {"size beyond 32 bits", kSeconds + ":12/40:0:Good.cbz:2147483648"},
+        {"negative size beyond 32 bits", kSeconds + ":12/40:0:Good.cbz:-2147483649"},
+        {"size with a plus sign", kSeconds + ":12/40:0:Good.cbz:+100"},
+        {"size that is only a sign", kSeconds + ":12/40:0:Good.cbz:-"},
+        {"type 2", kSeconds + ":12/40:2:Good.cbz:100"},
+        {"empty type", kSeconds + ":12/40::Good.cbz:100"},
+        {"type with blanks", kSeconds + ":12/40: 0:Good.cbz:100"},
+        {"type as a word", kSeconds + ":12/40:file:Good.cbz:100"},
         {"size with blanks", kSeconds + ":12/40:0:Good.cbz: 100"},
         {"empty size", kSeconds + ":12/40:0:Good.cbz:"},
         {"empty name", kSeconds + ":12/40:0::100"},
@@ -133,11 +139,12 @@ TEST(BookSyncItemParse, LinesThatDoNotReadAreSkipped)
 
 TEST(BookSyncItemParse, FieldsReadAsTheyWereWritten)
 {
-    const QString text = QChar(QChar::ByteOrderMark) + kSeconds + ":*:2:Folder book:7\r\n" + kSeconds
-                       + ":_:0:Plain.cbz:0\n" + kSeconds + ":5/6:1:Last.cbz:2147483647";
+    const QString text = QChar(QChar::ByteOrderMark) + kSeconds + ":*:1:Folder book:7\r\n" + kSeconds
+                       + ":_:0:Plain.cbz:0\n" + kSeconds + ":5/6:1:Last.cbz:2147483647\n" + kSeconds
+                       + ":1/9:0:Huge.cbz:-1073741819\n" + kSeconds + ":*:0:Biggest.cbz:-2147483648";
     const QList<BookSyncItem> items = BookSyncItem::ParseText(text);
-    ASSERT_EQ(items.size(), 3);
-    EXPECT_EQ(items[0].Type, BookSyncItemType::Folder) << "any type but 0 is an image folder";
+    ASSERT_EQ(items.size(), 5);
+    EXPECT_EQ(items[0].Type, BookSyncItemType::Folder);
     EXPECT_EQ(items[0].Name, QStringLiteral("Folder book"));
     EXPECT_EQ(items[0].CurrentPage, QStringLiteral("*"));
     EXPECT_EQ(items[1].Type, BookSyncItemType::File);
@@ -145,6 +152,11 @@ TEST(BookSyncItemParse, FieldsReadAsTheyWereWritten)
     EXPECT_EQ(items[2].Name, QStringLiteral("Last.cbz")) << "the last line needs no line break";
     EXPECT_EQ(items[2].Size, 2147483647);
     EXPECT_EQ(items[2].SyncedAt, QDateTime(QDate(2024, 3, 1), QTime(12, 34, 56), Qt::UTC));
+    // Books of 2 to 4 GiB carry their low 32 bits as a negative number.
+    EXPECT_EQ(items[3].Size, -1073741819);
+    EXPECT_EQ(items[4].Size, -2147483647 - 1);
+    EXPECT_TRUE(items[3].CanBeWritten());
+    EXPECT_EQ(items[3].AsCsv(), kSeconds + ":1/9:0:Huge.cbz:-1073741819");
 }
 
 TEST(BookSyncItemParse, SameBookMeansSameNameAndSize)

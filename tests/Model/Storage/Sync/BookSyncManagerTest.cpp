@@ -230,6 +230,26 @@ TEST_F(BookSyncManagerTest, AFileThatDoesNotOpenIsNeverReplaced)
     Await(Manager().PushBeforeQuit(2000));
 }
 
+TEST_F(BookSyncManagerTest, APullAppliesOnlyToBooksStillInTheLibrary)
+{
+    BookPtr first = AddBook(*Me, QStringLiteral("First.cbz"), 1000);
+    BookPtr second = AddBook(*Me, QStringLiteral("Second.cbz"), 2000);
+    // A refresh drops the second book while the pull measures the first.
+    Device* me = Me;
+    auto sizes = [me, second](BookPtr book) -> QCoro::Task<int32_t> {
+        if (book->FileName == QStringLiteral("First.cbz"))
+            std::erase(me->Books, second);
+        co_return *book->SyncSize;
+    };
+    auto manager = std::make_shared<BookSyncManager>(*Me->Roaming, [me] { return me->Books; }, sizes);
+    const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(60);
+    WriteRoaming(Record(later, "30/100", "First.cbz", 1000) + Record(later, "40/100", "Second.cbz", 2000));
+    Await(manager->SynchronizeLocal(true));
+    EXPECT_EQ(first->CurrentPage, 30);
+    EXPECT_EQ(second->CurrentPage, 0);
+    EXPECT_FALSE(second->LocalSaveDate);
+}
+
 TEST_F(BookSyncManagerTest, AMissingFileIsCreatedEmptyByAPull)
 {
     ASSERT_FALSE(QFile::exists(RoamingFile()));
@@ -365,6 +385,20 @@ TEST_F(BookSyncManagerTest, AFilteredPullSkipsWhatCameBeforeTheLastSyncButAForce
     EXPECT_EQ(book->CurrentPage, 3);
 }
 
+TEST_F(BookSyncManagerTest, TheStartUpPullTakesStatusesReadBeforeTheLastSync)
+{
+    // This device pulled a moment ago; the other one read the page before that and pushed
+    // only now (it was offline): the record is older than LastSyncDate but newer than the
+    // book's own save.
+    BookPtr book = AddBook(*Me, QStringLiteral("Example.cbz"), 10);
+    book->LocalSaveDate = Ago(600);
+    Settings::Instance().LastSyncDate = Ago(30);
+    WriteRoaming(Record(Ago(300), "17/40", "Example.cbz", 10) + Record(Ago(900), "3/40", "Example.cbz", 10));
+    Await(Manager().Initialize());
+    EXPECT_EQ(book->CurrentPage, 17);
+    EXPECT_EQ(Await(Storage::StorageManager::LoadBook(book->Id))->CurrentPage, 17);
+}
+
 TEST_F(BookSyncManagerTest, ABookWhoseSizeCannotBeHadIsSkipped)
 {
     auto lost = std::make_shared<Book>(QStringLiteral("/nowhere/Example.cbz"), QString());
@@ -477,6 +511,19 @@ TEST_F(BookSyncManagerTest, DisablingEmptiesTheSharedFileAndEnablingPullsAgain)
     const auto stored = Await(Storage::StorageManager::LoadSettings());
     ASSERT_TRUE(stored.has_value());
     EXPECT_TRUE(stored->SyncEnabled);
+}
+
+TEST_F(BookSyncManagerTest, OurOwnPushIsNotTakenForAChange)
+{
+    BookPtr book = AddBook(*Me, QStringLiteral("Example.cbz"), 10);
+    Await(Manager().Initialize());
+    int changes = 0;
+    Quillbeck::Framework::Utils::EventSubscription counting(Me->Roaming->DataChanged, [&] { ++changes; });
+    Await(book->SetCurrentPage(7));
+    Push();
+    ASSERT_FALSE(ReadRoaming().isEmpty());
+    EXPECT_FALSE(VellixTest::SpinUntil([&] { return changes > 0; },
+                                       std::chrono::milliseconds(Quillbeck::Vellix::Platform::RoamingData::ChangeSettleMs * 3)));
 }
 
 TEST_F(BookSyncManagerTest, AReplacedRoamingFileIsPulled)

@@ -46,6 +46,27 @@ TEST_F(TwoDevices, APositionReadOnOneIsFoundOnTheOther)
     EXPECT_EQ(shared[0].CurrentPage, QStringLiteral("60/100"));
 }
 
+TEST_F(TwoDevices, BooksOfTwoToFourGigabytesMatchByTheirSignedSize)
+{
+    // Every installation keeps the low 32 bits of the size as a signed number.
+    const int32_t size = Book::TruncateSyncSize(3LL * 1024 * 1024 * 1024 + 5);
+    ASSERT_EQ(size, -1073741819);
+    Device& laptop = NewDevice(QStringLiteral("laptop"));
+    BookPtr onLaptop = AddBook(laptop, QStringLiteral("Huge.cbz"), size);
+    Device& tablet = NewDevice(QStringLiteral("tablet"));
+    BookPtr onTablet = AddBook(tablet, QStringLiteral("Huge.cbz"), size);
+
+    Use(laptop);
+    Await(onLaptop->SetCurrentPage(40));
+    Await(laptop.Manager->PushAllSyncStatuses());
+    EXPECT_TRUE(ReadRoaming().endsWith(":40/100:0:Huge.cbz:-1073741819\r\n")) << ReadRoaming().toStdString();
+
+    Use(tablet);
+    Await(tablet.Manager->SynchronizeLocal(false));
+    EXPECT_EQ(onTablet->CurrentPage, 40);
+    EXPECT_EQ(Stored(onTablet)->SyncSize, size);
+}
+
 TEST_F(TwoDevices, EachDeviceKeepsTheOthersStatuses)
 {
     Device& laptop = NewDevice(QStringLiteral("laptop"));
