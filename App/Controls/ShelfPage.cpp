@@ -5,6 +5,7 @@
 #include "Common/KidsCornerHelper.h"
 #include "Common/NavigationParameters.h"
 #include "Common/PickerService.h"
+#include "Common/ReviewManager.h"
 #include "Common/ScrollMemorizer.h"
 #include "Common/Strings.h"
 #include "Common/WindowManager.h"
@@ -70,7 +71,10 @@ QStringList SecondaryLayout()
 
 } // namespace
 
-std::function<QCoro::Task<void>()> ShelfPage::RemindReviewHook;
+std::function<QCoro::Task<void>()> ShelfPage::RemindReviewHook = [] {
+    return Common::ReviewManager::Instance().RemindReviewIfNecessary(false);
+};
+// The main page shows the pending warnings after every arrival on this page.
 std::function<QCoro::Task<void>()> ShelfPage::ShowWarningsHook;
 bool ShelfPage::PinAvailable = false;
 
