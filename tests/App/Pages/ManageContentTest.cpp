@@ -1,6 +1,7 @@
 #include "Common/FolderPickerNavigationData.h"
 #include "Common/NavigationParameters.h"
 #include "Controls/Frame.h"
+#include "Mvvm/LibraryViewModel.h"
 #include "Mvvm/ManageContentViewModel.h"
 #include "PagesFixture.h"
 
@@ -159,6 +160,25 @@ TEST_F(ManageContentTest, OpeningAFileShowsItInTheReadingPageOrSaysItCannot)
     VellixTest::Await(ManageContentViewModel::OpenFile(&frame, Common::DialogService::Instance(),
                                                        Common::PickerService::Instance()));
     EXPECT_TRUE(user.dialogs.isEmpty());
+}
+
+} // namespace PagesTest
+
+namespace PagesTest {
+
+// With the library view model: a failed add of any kind ends its refresh indicator.
+TEST_F(ManageContentTest, EveryFailedAddClearsTheRefreshIndicator)
+{
+    auto* library = Mvvm::LibraryViewModel::Instance();
+    ManageContentViewModel withLibrary(library, Common::DialogService::Instance(), Common::PickerService::Instance(),
+                                       &frame);
+    withLibrary.OutcomeDelayMs = 0;
+    // A refresh indicator left on, and an add that fails before the library starts anything.
+    library->SetIsRefreshing(true);
+    VellixTest::Await(withLibrary.TryAddFolder(nullptr));
+    EXPECT_FALSE(library->IsRefreshing());
+    EXPECT_EQ(user.dialogs, QStringList{Common::Strings::Get("Library_CantAddFolderTitle")});
+    EXPECT_EQ(frame.CurrentSourcePageType(), Common::PageNames::Shelf);
 }
 
 } // namespace PagesTest

@@ -287,3 +287,31 @@ TEST_F(ShelfPageTest, TheEmptyLibraryLeadsToAddingAFolder)
 }
 
 } // namespace PagesTest
+
+namespace PagesTest {
+
+TEST_F(ShelfPageTest, ReturningToAShelfRestoresItsScrollPosition)
+{
+    auto sagaShelf = TileVm(QStringLiteral("Saga"))->SourceShelf();
+    ASSERT_TRUE(sagaShelf);
+    app->Frame()->Navigate(Common::PageNames::Shelf, QVariant::fromValue(sagaShelf));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->ShelfTitle() == QStringLiteral("Saga"); }));
+    ASSERT_TRUE(WaitForShelf(3));
+    Page()->SetScrollOffset(120); // as the grid reports a scroll
+    app->Frame()->GoBack();
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->IsRootShelf(); }));
+    // The root was never scrolled: it opens at the top.
+    QSignalSpy rootRestores(Page(), &ShelfPage::RestoreScrollOffsetRequested);
+    ASSERT_TRUE(WaitForShelf());
+    QCoreApplication::processEvents();
+    for (const auto& restore : rootRestores)
+        EXPECT_DOUBLE_EQ(restore.first().toDouble(), 0);
+
+    app->Frame()->Navigate(Common::PageNames::Shelf, QVariant::fromValue(sagaShelf));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->ShelfTitle() == QStringLiteral("Saga"); }));
+    QSignalSpy restores(Page(), &ShelfPage::RestoreScrollOffsetRequested);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return restores.count() > 0; }));
+    EXPECT_DOUBLE_EQ(restores.first().first().toDouble(), 120);
+}
+
+} // namespace PagesTest
