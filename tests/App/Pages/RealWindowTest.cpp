@@ -8,7 +8,6 @@
 #include "Mvvm/LibraryItemViewModel.h"
 #include "PagesFixture.h"
 
-#include <QDirIterator>
 #include <QGuiApplication>
 
 namespace PagesTest {
