@@ -48,6 +48,10 @@ ApplicationWindow {
     DialogHost {
         anchors.fill: parent
     }
+
+    PickerHost {
+        anchors.fill: parent
+    }
     ReleaseNotesPopup {}
     WarningDialogView {}
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include "Controls/Frame.h"
 
+#include <QPointer>
 #include <QQuickItem>
 #include <QtQml/qqmlregistration.h>
 
@@ -24,6 +25,10 @@ public:
     QVariant NavigationParameter() const { return _parameter; }
     QString NavigationParameterText() const;
 
+    // The frame that shows the page; set before OnNavigatedTo.
+    Frame* GetFrame() const { return _frame; }
+    void SetFrame(Frame* frame) { _frame = frame; }
+
     virtual void OnNavigatedTo(const NavigationEventArgs& e);
     virtual void OnNavigatedFrom(const NavigationEventArgs& e);
 
@@ -35,6 +40,7 @@ protected:
 
 private:
     bool _allowLandscape = true;
+    QPointer<Frame> _frame;
     QString _pageType;
     QVariant _parameter;
 };

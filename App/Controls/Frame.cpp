@@ -15,9 +15,17 @@ Frame::~Frame() = default;
 
 QUrl Frame::PageUrl(const QString& sourcePageType)
 {
-    const QString path = QStringLiteral(":/qt/qml/Vellix/Controls/%1.qml").arg(sourcePageType);
-    if (!sourcePageType.isEmpty() && QFile::exists(path))
-        return QUrl(QStringLiteral("qrc") + path);
+    if (sourcePageType.isEmpty())
+        return QUrl(QStringLiteral("qrc:/qt/qml/Vellix/Controls/PlaceholderPage.qml"));
+    // A page's file is named after the page ("Shelf.qml") or the page and "Page"
+    // ("ShelfPage.qml"); the content page's file has its own name.
+    const QString file = sourcePageType == QLatin1String("ManageContent") ? QStringLiteral("ContentManagementPage")
+                                                                          : sourcePageType;
+    for (const QString& name : {file, file + QStringLiteral("Page")}) {
+        const QString path = QStringLiteral(":/qt/qml/Vellix/Controls/%1.qml").arg(name);
+        if (QFile::exists(path))
+            return QUrl(QStringLiteral("qrc") + path);
+    }
     return QUrl(QStringLiteral("qrc:/qt/qml/Vellix/Controls/PlaceholderPage.qml"));
 }
 
@@ -95,6 +103,7 @@ void Frame::SetContent(QObject* page)
     _content = page;
     Q_EMIT ContentChanged();
     if (auto* basePage = qobject_cast<BasePage*>(page)) {
+        basePage->SetFrame(this);
         try {
             basePage->OnNavigatedTo(NavigationEventArgs{_current.SourcePageType, _current.Parameter, _lastMode});
         } catch (const std::exception& error) {

@@ -35,6 +35,26 @@
         <source>AppName</source>
         <translation>Vellix</translation>
     </message>
+    <message id="Appbar_AvailableOffline/Label">
+        <source>Appbar_AvailableOffline/Label</source>
+        <translation>Keep on this device</translation>
+    </message>
+    <message id="Appbar_MarkRead/Label">
+        <source>Appbar_MarkRead/Label</source>
+        <translation>Mark as read</translation>
+    </message>
+    <message id="Appbar_MarkUnread/Label">
+        <source>Appbar_MarkUnread/Label</source>
+        <translation>Mark as unread</translation>
+    </message>
+    <message id="Appbar_More">
+        <source>Appbar_More</source>
+        <translation>More</translation>
+    </message>
+    <message id="Appbar_OnlineOnly/Label">
+        <source>Appbar_OnlineOnly/Label</source>
+        <translation>Online only</translation>
+    </message>
     <message id="Download_CancelDownloadText">
         <source>Download_CancelDownloadText</source>
         <translation>Do you want to cancel this download?</translation>
@@ -143,6 +163,62 @@
         <source>LibraryItem_ShelfContainsXComics</source>
         <translation>Books: {0}</translation>
     </message>
+    <message id="Library_AllViewName">
+        <source>Library_AllViewName</source>
+        <translation>All books</translation>
+    </message>
+    <message id="Library_AvailableOfflineViewName">
+        <source>Library_AvailableOfflineViewName</source>
+        <translation>On this device</translation>
+    </message>
+    <message id="Library_CantAddFolderDesc">
+        <source>Library_CantAddFolderDesc</source>
+        <translation>The folder could not be added to the library. Check that it exists and that you may read it.</translation>
+    </message>
+    <message id="Library_CantAddFolderTitle">
+        <source>Library_CantAddFolderTitle</source>
+        <translation>Can't add the folder</translation>
+    </message>
+    <message id="Library_CantOpenFileDesc">
+        <source>Library_CantOpenFileDesc</source>
+        <translation>This file could not be opened as a book.</translation>
+    </message>
+    <message id="Library_CantOpenFileTitle">
+        <source>Library_CantOpenFileTitle</source>
+        <translation>Can't open the file</translation>
+    </message>
+    <message id="Library_ConfirmRemoveFolder">
+        <source>Library_ConfirmRemoveFolder</source>
+        <translation>Its books leave the library. The files themselves stay on the disk.</translation>
+    </message>
+    <message id="Library_ConfirmRemoveFolderNo">
+        <source>Library_ConfirmRemoveFolderNo</source>
+        <translation>Keep</translation>
+    </message>
+    <message id="Library_ConfirmRemoveFolderTitle">
+        <source>Library_ConfirmRemoveFolderTitle</source>
+        <translation>Remove this folder?</translation>
+    </message>
+    <message id="Library_ConfirmRemoveFolderYes">
+        <source>Library_ConfirmRemoveFolderYes</source>
+        <translation>Remove</translation>
+    </message>
+    <message id="Library_CurrentlyReadingViewName">
+        <source>Library_CurrentlyReadingViewName</source>
+        <translation>In progress</translation>
+    </message>
+    <message id="Library_FavoritesViewName">
+        <source>Library_FavoritesViewName</source>
+        <translation>Favourites</translation>
+    </message>
+    <message id="Library_FolderAlreadyExistsDesc">
+        <source>Library_FolderAlreadyExistsDesc</source>
+        <translation>This folder, or a folder that holds it, is already part of your library.</translation>
+    </message>
+    <message id="Library_FolderAlreadyExistsTitle">
+        <source>Library_FolderAlreadyExistsTitle</source>
+        <translation>Folder already in the library</translation>
+    </message>
     <message id="Library_LibraryViewName">
         <source>Library_LibraryViewName</source>
         <translation>Library</translation>
@@ -150,6 +226,18 @@
     <message id="Library_OptimizingLibrary">
         <source>Library_OptimizingLibrary</source>
         <translation>Optimizing your library...</translation>
+    </message>
+    <message id="Library_RecentlyAddedViewName">
+        <source>Library_RecentlyAddedViewName</source>
+        <translation>Recently added</translation>
+    </message>
+    <message id="Library_RecentlyReadViewName">
+        <source>Library_RecentlyReadViewName</source>
+        <translation>Recently read</translation>
+    </message>
+    <message id="Library_RefreshLabel/Text">
+        <source>Library_RefreshLabel/Text</source>
+        <translation>Updating your books…</translation>
     </message>
     <message id="Library_RefreshSubtitleDiscovery">
         <source>Library_RefreshSubtitleDiscovery</source>
@@ -171,13 +259,73 @@
         <source>Library_RefreshTitleRemove</source>
         <translation>Removing the folder</translation>
     </message>
+    <message id="Library_UnableToAddFolder">
+        <source>Library_UnableToAddFolder</source>
+        <translation>Can't use this location</translation>
+    </message>
+    <message id="Library_UnableToAddFolderDesc">
+        <source>Library_UnableToAddFolderDesc</source>
+        <translation>This location has no folder path that Vellix can read, {0}. Choose a folder on this computer or on a mounted drive.</translation>
+    </message>
+    <message id="Library_UnableToOpenBookDesc">
+        <source>Library_UnableToOpenBookDesc</source>
+        <translation>The book could not be opened. It may have been moved, or its file may be damaged.</translation>
+    </message>
     <message id="Library_UnableToOpenBookOk">
         <source>Library_UnableToOpenBookOk</source>
         <translation>OK</translation>
     </message>
+    <message id="Library_UnableToOpenBookTitle">
+        <source>Library_UnableToOpenBookTitle</source>
+        <translation>Can't open the book</translation>
+    </message>
+    <message id="Library_UnreadViewName">
+        <source>Library_UnreadViewName</source>
+        <translation>Unread</translation>
+    </message>
+    <message id="LiveTile_CurrentPage">
+        <source>LiveTile_CurrentPage</source>
+        <translation>Page {0}</translation>
+    </message>
+    <message id="LiveTile_Reading">
+        <source>LiveTile_Reading</source>
+        <translation>Reading</translation>
+    </message>
+    <message id="LiveTile_RemainingPages">
+        <source>LiveTile_RemainingPages</source>
+        <translation>{0} pages left</translation>
+    </message>
+    <message id="ManageContent_AddDropboxFolder">
+        <source>ManageContent_AddDropboxFolder</source>
+        <translation>Dropbox</translation>
+    </message>
+    <message id="ManageContent_AddGoogleDriveFolder">
+        <source>ManageContent_AddGoogleDriveFolder</source>
+        <translation>Google Drive</translation>
+    </message>
+    <message id="ManageContent_AddLocalFolder">
+        <source>ManageContent_AddLocalFolder</source>
+        <translation>Add a folder on this computer</translation>
+    </message>
+    <message id="ManageContent_AddOneDriveFolder">
+        <source>ManageContent_AddOneDriveFolder</source>
+        <translation>OneDrive</translation>
+    </message>
+    <message id="ManageContent_BookFilesFilter">
+        <source>ManageContent_BookFilesFilter</source>
+        <translation>Books</translation>
+    </message>
     <message id="ManageContent_CantFindFolder/Text">
         <source>ManageContent_CantFindFolder/Text</source>
         <translation>Folder not found</translation>
+    </message>
+    <message id="ManageContent_CloudNotAvailableDesc">
+        <source>ManageContent_CloudNotAvailableDesc</source>
+        <translation>Cloud drives are not available yet in this version. Add a folder on this computer instead.</translation>
+    </message>
+    <message id="ManageContent_CloudNotAvailableTitle">
+        <source>ManageContent_CloudNotAvailableTitle</source>
+        <translation>Not available yet</translation>
     </message>
     <message id="ManageContent_ComicBooksCount">
         <source>ManageContent_ComicBooksCount</source>
@@ -187,13 +335,29 @@
         <source>ManageContent_ContactingOneDrive</source>
         <translation>Contacting the cloud service…</translation>
     </message>
+    <message id="ManageContent_Desc">
+        <source>ManageContent_Desc</source>
+        <translation>Vellix puts the books of these folders on shelves. Books stay where they are; removing a folder only takes it out of the library.</translation>
+    </message>
     <message id="ManageContent_GoogleDriveDirectory">
         <source>ManageContent_GoogleDriveDirectory</source>
         <translation>Google Drive</translation>
     </message>
+    <message id="ManageContent_NoFolders">
+        <source>ManageContent_NoFolders</source>
+        <translation>No folder yet. Add one to fill your library.</translation>
+    </message>
     <message id="ManageContent_OneDriveDirectory">
         <source>ManageContent_OneDriveDirectory</source>
         <translation>OneDrive</translation>
+    </message>
+    <message id="ManageContent_PickFileTitle">
+        <source>ManageContent_PickFileTitle</source>
+        <translation>Open a book</translation>
+    </message>
+    <message id="ManageContent_PickFolderTitle">
+        <source>ManageContent_PickFolderTitle</source>
+        <translation>Choose a folder of books</translation>
     </message>
     <message id="ManageContent_RemoteFolderFailedConnectionDesc">
         <source>ManageContent_RemoteFolderFailedConnectionDesc</source>
@@ -202,6 +366,18 @@
     <message id="ManageContent_RemoteFolderFailedConnectionTitle">
         <source>ManageContent_RemoteFolderFailedConnectionTitle</source>
         <translation>Connection failed</translation>
+    </message>
+    <message id="ManageContent_RemoveFolder">
+        <source>ManageContent_RemoveFolder</source>
+        <translation>Remove from the library</translation>
+    </message>
+    <message id="ManageContent_Title">
+        <source>ManageContent_Title</source>
+        <translation>Library folders</translation>
+    </message>
+    <message id="ManageContent_Working">
+        <source>ManageContent_Working</source>
+        <translation>Updating the library…</translation>
     </message>
     <message id="No">
         <source>No</source>
@@ -319,6 +495,22 @@
         <source>Read_FullScreenButton</source>
         <translation>Full screen</translation>
     </message>
+    <message id="Read_HideDeleteFailed">
+        <source>Read_HideDeleteFailed</source>
+        <translation>Some items could not be removed.</translation>
+    </message>
+    <message id="Read_HideDesc">
+        <source>Read_HideDesc</source>
+        <translation>Hide the selected items in Vellix, or remove them from this device? Removing deletes their files.</translation>
+    </message>
+    <message id="Read_HideInVellixBtn">
+        <source>Read_HideInVellixBtn</source>
+        <translation>Hide in Vellix</translation>
+    </message>
+    <message id="Read_HideTitle">
+        <source>Read_HideTitle</source>
+        <translation>Hide or remove</translation>
+    </message>
     <message id="Read_LoadingBook">
         <source>Read_LoadingBook</source>
         <translation>Opening {0}</translation>
@@ -419,6 +611,10 @@
         <source>Read_PreviousBook</source>
         <translation>Previous book</translation>
     </message>
+    <message id="Read_RemoveFromDeviceBtn">
+        <source>Read_RemoveFromDeviceBtn</source>
+        <translation>Remove from device</translation>
+    </message>
     <message id="Read_SmartModeExplanationDesc">
         <source>Read_SmartModeExplanationDesc</source>
         <translation>Smart mode shows a double-page spread on its own screen and splits it when the screen is upright.</translation>
@@ -490,6 +686,18 @@
     <message id="Review_SendFeedback">
         <source>Review_SendFeedback</source>
         <translation>Send feedback</translation>
+    </message>
+    <message id="Search_NoResults">
+        <source>Search_NoResults</source>
+        <translation>No book matches this search.</translation>
+    </message>
+    <message id="Search_OpenFolder">
+        <source>Search_OpenFolder</source>
+        <translation>Open its shelf</translation>
+    </message>
+    <message id="Search_Placeholder">
+        <source>Search_Placeholder</source>
+        <translation>Search books by name</translation>
     </message>
     <message id="Settings_AboutTab">
         <source>Settings_AboutTab</source>
@@ -723,6 +931,94 @@
         <source>Sharing_VellixFeedback</source>
         <translation>Tell us what you think of Vellix, what works well and what could be better:</translation>
     </message>
+    <message id="Shelf_AddToFavorites">
+        <source>Shelf_AddToFavorites</source>
+        <translation>Add to favourites</translation>
+    </message>
+    <message id="Shelf_EmptyView">
+        <source>Shelf_EmptyView</source>
+        <translation>No book on this shelf matches the current view.</translation>
+    </message>
+    <message id="Shelf_FavoriteButton">
+        <source>Shelf_FavoriteButton</source>
+        <translation>Favourite</translation>
+    </message>
+    <message id="Shelf_HideButton">
+        <source>Shelf_HideButton</source>
+        <translation>Hide</translation>
+    </message>
+    <message id="Shelf_KidsCornerButton">
+        <source>Shelf_KidsCornerButton</source>
+        <translation>Kids corner</translation>
+    </message>
+    <message id="Shelf_LibraryTitle">
+        <source>Shelf_LibraryTitle</source>
+        <translation>Library</translation>
+    </message>
+    <message id="Shelf_MarkReadButton">
+        <source>Shelf_MarkReadButton</source>
+        <translation>Mark read</translation>
+    </message>
+    <message id="Shelf_MarkunreadButton">
+        <source>Shelf_MarkunreadButton</source>
+        <translation>Mark unread</translation>
+    </message>
+    <message id="Shelf_OfflineButton">
+        <source>Shelf_OfflineButton</source>
+        <translation>Keep on device</translation>
+    </message>
+    <message id="Shelf_OnlineButton">
+        <source>Shelf_OnlineButton</source>
+        <translation>Online only</translation>
+    </message>
+    <message id="Shelf_OpenStandaloneFile">
+        <source>Shelf_OpenStandaloneFile</source>
+        <translation>Open a file</translation>
+    </message>
+    <message id="Shelf_PartialRefreshLibrary">
+        <source>Shelf_PartialRefreshLibrary</source>
+        <translation>Refresh this shelf</translation>
+    </message>
+    <message id="Shelf_PinButton">
+        <source>Shelf_PinButton</source>
+        <translation>Pin to Start</translation>
+    </message>
+    <message id="Shelf_RefreshLibrary">
+        <source>Shelf_RefreshLibrary</source>
+        <translation>Refresh</translation>
+    </message>
+    <message id="Shelf_RemoveFromFavorites">
+        <source>Shelf_RemoveFromFavorites</source>
+        <translation>Remove from favourites</translation>
+    </message>
+    <message id="Shelf_SelectAllButton">
+        <source>Shelf_SelectAllButton</source>
+        <translation>Select all</translation>
+    </message>
+    <message id="Shelf_SelectNoneButton">
+        <source>Shelf_SelectNoneButton</source>
+        <translation>Select none</translation>
+    </message>
+    <message id="Shelf_SelectionButton">
+        <source>Shelf_SelectionButton</source>
+        <translation>Select</translation>
+    </message>
+    <message id="Shelf_SetAsBackgroundButton">
+        <source>Shelf_SetAsBackgroundButton</source>
+        <translation>Use as background</translation>
+    </message>
+    <message id="Shelf_ShowButton">
+        <source>Shelf_ShowButton</source>
+        <translation>Show</translation>
+    </message>
+    <message id="Shelf_SmartViewButton">
+        <source>Shelf_SmartViewButton</source>
+        <translation>View</translation>
+    </message>
+    <message id="Shelf_UnsetBackgroundButton">
+        <source>Shelf_UnsetBackgroundButton</source>
+        <translation>Default background</translation>
+    </message>
     <message id="Startup_BooksDatabaseResetDesc">
         <source>Startup_BooksDatabaseResetDesc</source>
         <translation>The file that keeps your reading positions could not be read, so they are lost. It was kept aside, and your books are being found again in your folders.</translation>
@@ -742,22 +1038,6 @@
     <message id="Yes">
         <source>Yes</source>
         <translation>Yes</translation>
-    </message>
-    <message id="LibraryItem_ShelfContainsXComics">
-        <source>LibraryItem_ShelfContainsXComics</source>
-        <translation>Books: {0}</translation>
-    </message>
-    <message id="LiveTile_CurrentPage">
-        <source>LiveTile_CurrentPage</source>
-        <translation>Page {0}</translation>
-    </message>
-    <message id="LiveTile_Reading">
-        <source>LiveTile_Reading</source>
-        <translation>Reading</translation>
-    </message>
-    <message id="LiveTile_RemainingPages">
-        <source>LiveTile_RemainingPages</source>
-        <translation>{0} pages left</translation>
     </message>
 </context>
 </TS>

@@ -1,0 +1,33 @@
+#include "Controls/ContentManagementPage.h"
+
+#include "Common/DialogService.h"
+#include "Common/PickerService.h"
+#include "Mvvm/ManageContentViewModel.h"
+
+namespace Quillbeck::Vellix::App::Controls {
+
+ContentManagementPage::ContentManagementPage(QQuickItem* parent) : BasePage(parent) {}
+
+ContentManagementPage::~ContentManagementPage() = default;
+
+void ContentManagementPage::OnNavigatedTo(const NavigationEventArgs& e)
+{
+    BasePage::OnNavigatedTo(e);
+    if (!_viewModel) {
+        _library = Mvvm::LibraryViewModel::Instance();
+        _viewModel = new Mvvm::ManageContentViewModel(_library, Common::DialogService::Instance(),
+                                                      Common::PickerService::Instance(), GetFrame(), this);
+        Q_EMIT ViewModelChanged();
+    }
+    // The folder list as the library has it now.
+    _library->ClearItemsList();
+    _library->LoadLibrary(false);
+    _viewModel->OnNavigatedTo(e.Parameter);
+}
+
+void ContentManagementPage::OnNavigatedFrom(const NavigationEventArgs& e)
+{
+    BasePage::OnNavigatedFrom(e);
+}
+
+} // namespace Quillbeck::Vellix::App::Controls

@@ -1,0 +1,3 @@
+#include <QQmlExtensionPlugin>
+
+Q_IMPORT_QML_PLUGIN(VellixPlugin)

@@ -1,0 +1,317 @@
+#include "AppWindow.h"
+#include "Common/FolderPickerNavigationData.h"
+#include "Common/NavigationParameters.h"
+#include "Controls/SearchPage.h"
+#include "Controls/ShelfPage.h"
+#include "Mvvm/LibraryItemViewModel.h"
+#include "Mvvm/LibraryViewModel.h"
+#include "PagesFixture.h"
+
+#include <QQuickItem>
+#include <QSignalSpy>
+
+namespace PagesTest {
+
+using Controls::CommandBarLayout;
+using Controls::ShelfPage;
+using Mvvm::LibraryItemViewModel;
+
+// The application on a library of one folder: a shelf "Saga" of three books, and two books
+// at the root.
+class ShelfPageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        PrepareLibrary({QStringLiteral("Saga/Saga 1.cbz"), QStringLiteral("Saga/Saga 2.cbz"),
+                        QStringLiteral("Saga/Saga 10.cbz"), QStringLiteral("Alpha.cbz"), QStringLiteral("Beta.cbz")});
+        app = std::make_unique<AppWindow>();
+        ASSERT_TRUE(app->window);
+        app->Launch();
+        ASSERT_TRUE(WaitForShelf());
+    }
+    void TearDown() override
+    {
+        if (HasFailure() && app)
+            app->SaveGrab(QString::fromUtf8(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        app.reset();
+    }
+
+    ShelfPage* Page() const { return qobject_cast<ShelfPage*>(app->Frame()->Content()); }
+    // The shelf page shown with its tiles.
+    bool WaitForShelf(int tiles = -1)
+    {
+        return VellixTest::SpinUntil([&] {
+            auto* page = Page();
+            return page && page->ArrivalsFinished > 0 && !page->AllTiles().isEmpty()
+                   && (tiles < 0 || page->AllTiles().size() == tiles);
+        }, std::chrono::seconds(20));
+    }
+    QQuickItem* Tile(const QString& title) const
+    {
+        for (QQuickItem* tile : TileItems())
+            if (auto* vm = qvariant_cast<LibraryItemViewModel*>(tile->property("vm")); vm && vm->Title() == title)
+                return tile;
+        return nullptr;
+    }
+    QList<QQuickItem*> TileItems() const
+    {
+        QList<QQuickItem*> found;
+        Collect(AppWindow::FindIn(Page(), QStringLiteral("ItemsGridView")), found);
+        return found;
+    }
+    static void Collect(QQuickItem* item, QList<QQuickItem*>& found)
+    {
+        if (!item)
+            return;
+        for (QQuickItem* child : item->childItems()) {
+            if (child->objectName() == QLatin1String("LibraryTile") && child->isVisible())
+                found.append(child);
+            else
+                Collect(child, found);
+        }
+    }
+    LibraryItemViewModel* TileVm(const QString& title) const
+    {
+        for (auto* vm : Page()->AllTiles())
+            if (vm->Title() == title)
+                return vm;
+        return nullptr;
+    }
+
+    std::unique_ptr<AppWindow> app;
+    UserDouble user;
+};
+
+TEST_F(ShelfPageTest, IntoAShelfAndBackOut)
+{
+    EXPECT_TRUE(Page()->IsRootShelf());
+    EXPECT_FALSE(app->Frame()->CanGoBack());
+    QQuickItem* saga = nullptr;
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return (saga = Tile(QStringLiteral("Saga"))) != nullptr; }));
+    app->Click(saga);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && !Page()->IsRootShelf(); }));
+    ASSERT_TRUE(WaitForShelf(3));
+    EXPECT_EQ(Page()->ShelfTitle(), QStringLiteral("Saga"));
+    // Natural order: 2 before 10.
+    QStringList titles;
+    for (auto* vm : Page()->AllTiles())
+        titles << vm->Title();
+    EXPECT_EQ(titles.indexOf(QStringLiteral("Saga 2")) < titles.indexOf(QStringLiteral("Saga 10")), true)
+        << titles.join(", ").toStdString();
+
+    // Escape goes back up to the library.
+    QTest::keyClick(app->window, Qt::Key_Escape);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->IsRootShelf(); }));
+    EXPECT_TRUE(WaitForShelf());
+}
+
+TEST_F(ShelfPageTest, TappingABookOpensTheReadingPage)
+{
+    QQuickItem* alpha = nullptr;
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return (alpha = Tile(QStringLiteral("Alpha"))) != nullptr; }));
+    app->Click(alpha);
+    ASSERT_TRUE(VellixTest::SpinUntil(
+        [&] { return app->Frame()->CurrentSourcePageType() == Common::PageNames::Read; }));
+    const auto book = Common::BookParameter(app->Frame()->CurrentParameter());
+    ASSERT_TRUE(book);
+    EXPECT_EQ(book->FriendlyName, QStringLiteral("Alpha"));
+}
+
+TEST_F(ShelfPageTest, SelectThreeTilesAndMarkThemRead)
+{
+    QQuickItem* saga = nullptr;
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return (saga = Tile(QStringLiteral("Saga"))) != nullptr; }));
+    app->Click(saga);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && !Page()->IsRootShelf(); }));
+    ASSERT_TRUE(WaitForShelf(3));
+    QList<QQuickItem*> tiles;
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return (tiles = TileItems()).size() == 3; }));
+
+    // A long press enters selection mode; taps then add tiles.
+    QSignalSpy longPresses(tiles[0], SIGNAL(longPressed()));
+    QSignalSpy taps(tiles[0], SIGNAL(tapped(int)));
+    app->LongPress(tiles[0]);
+    ASSERT_TRUE(Page()->IsSelectionMode()) << "long presses " << longPresses.count() << " taps " << taps.count();
+    app->Click(tiles[1]);
+    app->Click(tiles[2]);
+    ASSERT_EQ(Page()->SelectedCount(), 3);
+    EXPECT_EQ(app->Frame()->CurrentSourcePageType(), Common::PageNames::Shelf);
+
+    QQuickItem* markRead = app->WaitFor(QStringLiteral("MarkReadButton"));
+    ASSERT_TRUE(markRead);
+    const int before = Page()->CommandsRun();
+    app->Click(markRead);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page()->CommandsRun() > before; }));
+    for (auto* vm : Page()->AllTiles()) {
+        ASSERT_TRUE(vm->SourceBook());
+        EXPECT_EQ(vm->SourceBook()->Status(), Model::BookStatus::Completed) << vm->Title().toStdString();
+        EXPECT_TRUE(vm->IsCompleted());
+    }
+    // The shelf page stays in selection mode; Escape leaves it before it would go back.
+    EXPECT_TRUE(Page()->IsSelectionMode());
+    QTest::keyClick(app->window, Qt::Key_Escape);
+    EXPECT_FALSE(Page()->IsSelectionMode());
+    EXPECT_EQ(Page()->SelectedCount(), 0);
+    EXPECT_FALSE(Page()->IsRootShelf());
+}
+
+TEST_F(ShelfPageTest, TheCommandBarFollowsTheWidthBands)
+{
+    ShelfPage* page = Page();
+    const QStringList moved{"FavoriteButton", "PinButton", "HideButton", "ShowButton"};
+    struct Band
+    {
+        double width;
+        CommandBarLayout::Layout layout;
+        bool selectPrimary;
+        bool movedPrimary;
+    };
+    for (const Band& band : {Band{801, CommandBarLayout::Wide, true, true}, Band{719, CommandBarLayout::Narrow, false, false},
+                             Band{720, CommandBarLayout::Medium, false, true}, Band{800, CommandBarLayout::Medium, false, true},
+                             Band{801, CommandBarLayout::Wide, true, true}}) {
+        page->Page_SizeChanged(band.width);
+        EXPECT_EQ(page->CurrentLayout(), int(band.layout)) << band.width;
+        for (const QString& select : {QStringLiteral("SelectAllButton"), QStringLiteral("SelectNoneButton")})
+            EXPECT_EQ(page->PrimaryCommands().contains(select), band.selectPrimary) << band.width;
+        for (const QString& element : moved)
+            EXPECT_EQ(page->PrimaryCommands().contains(element), band.movedPrimary) << band.width;
+        // Nothing is lost or doubled by the moves, and a button comes back where it was.
+        EXPECT_EQ(page->PrimaryCommands().size() + page->SecondaryCommands().size(), 20) << band.width;
+        if (band.movedPrimary)
+            EXPECT_LT(page->PrimaryCommands().indexOf("FavoriteButton"), page->PrimaryCommands().indexOf("HideButton"));
+    }
+    // In selection mode with a selection, narrow hides every separator, medium shows the
+    // mark-read one; the select buttons wait in the overflow.
+    page->LeftTapToSelect(TileVm(QStringLiteral("Alpha")));
+    page->Page_SizeChanged(719);
+    for (const QString& separator : {"SelectSeparator", "MarkReadSeparator", "OnlineSeparator"})
+        EXPECT_FALSE(page->Bar().IsShown(separator)) << separator.toStdString();
+    page->Page_SizeChanged(760);
+    EXPECT_TRUE(page->Bar().IsShown("MarkReadSeparator"));
+    EXPECT_FALSE(page->Bar().IsShown("SelectSeparator"));
+    EXPECT_TRUE(page->SecondaryCommands().contains("SelectAllButton"));
+    page->Page_SizeChanged(1000);
+    EXPECT_TRUE(page->Bar().IsShown("SelectSeparator"));
+    // The window: 1280 wide shows the mark-read button in the bar.
+    EXPECT_TRUE(app->WaitFor(QStringLiteral("MarkReadButton")));
+}
+
+TEST_F(ShelfPageTest, ContextMenuActsOnTheRightTappedTile)
+{
+    ShelfPage* page = Page();
+    auto* alpha = TileVm(QStringLiteral("Alpha"));
+    auto* beta = TileVm(QStringLiteral("Beta"));
+    ASSERT_TRUE(alpha && beta);
+    page->LeftTapToSelect(alpha);
+    page->LeftTapToSelect(alpha); // the only tile deselected: selection mode ends
+    EXPECT_FALSE(page->IsSelectionMode());
+    page->RightClick(beta, 10, 10);
+    EXPECT_EQ(page->GetSelectedItems(), QList<LibraryItemViewModel*>{beta});
+    QStringList keys;
+    for (const QVariant& entry : page->ContextMenuCommands())
+        keys << entry.toMap().value("key").toString();
+    EXPECT_EQ(keys, QStringList({"Appbar_MarkRead/Label", "Appbar_MarkUnread/Label", "Shelf_AddToFavorites"}));
+    const int before = page->CommandsRun();
+    page->ContextCommandChosen(QStringLiteral("Shelf_AddToFavorites"));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return page->CommandsRun() > before; }));
+    EXPECT_TRUE(beta->SourceBook()->IsFavorite);
+    EXPECT_FALSE(alpha->SourceBook()->IsFavorite);
+}
+
+TEST_F(ShelfPageTest, ReloadFindsTheShelfAgainOrTheNearestOneAbove)
+{
+    QQuickItem* saga = nullptr;
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return (saga = Tile(QStringLiteral("Saga"))) != nullptr; }));
+    app->Click(saga);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && !Page()->IsRootShelf(); }));
+    ASSERT_TRUE(WaitForShelf(3));
+
+    // The shelf's folder goes away; a refresh removes the shelf. The page falls back to the
+    // root instead of an empty grid of a shelf that is no longer there.
+    QDir(ComicsFolder() + QStringLiteral("/Saga")).removeRecursively();
+    VellixTest::Await(Model::Library::Instance().Refresh());
+    VellixTest::Await(Page()->Reload());
+    EXPECT_TRUE(Page()->IsRootShelf());
+    EXPECT_TRUE(WaitForShelf(2));
+
+    // The books being read: a virtual shelf, built again rather than looked up by path.
+    auto reading = std::make_shared<Model::Shelf>();
+    reading->Name = QStringLiteral("Being read");
+    reading->IsCurrentlyReadingShelf = true;
+    app->Frame()->Navigate(Common::PageNames::Shelf, QVariant::fromValue(reading));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->ShelfTitle() == QStringLiteral("Being read"); }));
+    VellixTest::Await(Page()->Reload());
+    EXPECT_EQ(Page()->ShelfTitle(), QStringLiteral("Being read"));
+    EXPECT_FALSE(Page()->IsRootShelf());
+}
+
+TEST_F(ShelfPageTest, RemovingTilesGoesOnAfterOneFails)
+{
+    ShelfPage* page = Page();
+    auto* alpha = TileVm(QStringLiteral("Alpha"));
+    auto* beta = TileVm(QStringLiteral("Beta"));
+    auto* saga = TileVm(QStringLiteral("Saga"));
+    ASSERT_TRUE(alpha && beta && saga);
+    page->LeftTapToSelect(alpha);
+    page->LeftTapToSelect(beta);
+    page->LeftTapToSelect(saga);
+    // Beta leaves the library behind the page's back: removing its tile fails.
+    VellixTest::Await(Model::Library::Instance().RemoveBook(beta->SourceBook(), false));
+    user.dialogAnswers << "remove" << "0";
+    const int before = page->CommandsRun();
+    page->CommandClicked(QStringLiteral("HideButton"));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return page->CommandsRun() > before; }, std::chrono::seconds(20)));
+    EXPECT_EQ(user.dialogs, QStringList({Common::Strings::Get("Read_HideTitle"), Common::Strings::Get("Read_HideTitle")}));
+    EXPECT_TRUE(Model::Library::Instance().GetAllBooks().empty());
+    EXPECT_EQ(page->SelectedCount(), 0);
+}
+
+TEST_F(ShelfPageTest, TheEmptyLibraryLeadsToAddingAFolder)
+{
+    app.reset();
+    PrepareLibrary({});
+    WriteBook(QStringLiteral("New/New 1.cbz"), 2);
+    app = std::make_unique<AppWindow>();
+    app->Launch();
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->ArrivalsFinished > 0; }));
+    EXPECT_TRUE(Page()->ShowEmptyLibrary());
+    QQuickItem* add = app->WaitFor(QStringLiteral("AddLocalFolderButton"));
+    ASSERT_TRUE(add);
+    EXPECT_FALSE(app->Find(QStringLiteral("SelectionButton")));
+    user.pickerAnswers << QUrl::fromLocalFile(ComicsFolder());
+    app->Click(add);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && !Page()->ShowEmptyLibrary() && !Page()->AllTiles().isEmpty(); },
+                                      std::chrono::seconds(20)));
+    EXPECT_TRUE(Tile(QStringLiteral("New")) || TileVm(QStringLiteral("New")));
+}
+
+} // namespace PagesTest
+
+namespace PagesTest {
+
+TEST_F(ShelfPageTest, ReturningToAShelfRestoresItsScrollPosition)
+{
+    auto sagaShelf = TileVm(QStringLiteral("Saga"))->SourceShelf();
+    ASSERT_TRUE(sagaShelf);
+    app->Frame()->Navigate(Common::PageNames::Shelf, QVariant::fromValue(sagaShelf));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->ShelfTitle() == QStringLiteral("Saga"); }));
+    ASSERT_TRUE(WaitForShelf(3));
+    Page()->SetScrollOffset(120); // as the grid reports a scroll
+    app->Frame()->GoBack();
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->IsRootShelf(); }));
+    // The root was never scrolled: it opens at the top.
+    QSignalSpy rootRestores(Page(), &ShelfPage::RestoreScrollOffsetRequested);
+    ASSERT_TRUE(WaitForShelf());
+    QCoreApplication::processEvents();
+    for (const auto& restore : rootRestores)
+        EXPECT_DOUBLE_EQ(restore.first().toDouble(), 0);
+
+    app->Frame()->Navigate(Common::PageNames::Shelf, QVariant::fromValue(sagaShelf));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->ShelfTitle() == QStringLiteral("Saga"); }));
+    QSignalSpy restores(Page(), &ShelfPage::RestoreScrollOffsetRequested);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return restores.count() > 0; }));
+    EXPECT_DOUBLE_EQ(restores.first().first().toDouble(), 120);
+}
+
+} // namespace PagesTest
