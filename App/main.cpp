@@ -11,6 +11,7 @@
 #include "Common/Strings.h"
 #include "Framework/Utils/ThreadHelper.h"
 #include "Model/Parsers/ArchiveReader.h"
+#include "Common/QmlEngineSetup.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -58,9 +59,7 @@ QCoro::Task<void> Start(Shell& shell, Common::SingleInstance& instance, QStringL
     }
     shell.application = std::make_unique<App>(CreateServices());
     shell.engine = std::make_unique<QQmlApplicationEngine>();
-    // Qt 6.4 does not search the module folder in the resources by itself: without it the
-    // module's QML-only types (the Theme singleton) are not found.
-    shell.engine->addImportPath(QStringLiteral("qrc:/qt/qml"));
+    Common::QmlEngineSetup::Prepare(*shell.engine);
     shell.engine->addImageProvider(QString::fromLatin1(Common::PageImageProvider::ProviderId),
                                    new Common::PageImageProvider());
     shell.engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vellix/Main.qml")));

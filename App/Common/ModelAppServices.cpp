@@ -1,4 +1,5 @@
 #include "Common/ModelAppServices.h"
+#include "Mvvm/LibraryViewModel.h"
 
 #include "Common/NavigationParameters.h"
 #include "Controls/MainPage.h"
@@ -114,15 +115,9 @@ QCoro::Task<void> ModelAppServices::BackgroundRefresh()
     Library& library = Library::Instance();
     SubscribeLibraryEvents(library);
     SetHomeButtonLoading(true);
-    std::exception_ptr failure;
-    try {
-        co_await library.BackgroundRefresh();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    // The library view model runs it: it shows the refresh and keeps its failure quiet.
+    co_await Mvvm::LibraryViewModel::Instance()->BackgroundRefresh();
     SetHomeButtonLoading(false);
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 QCoro::Task<void> ModelAppServices::PushAllSyncStatuses()

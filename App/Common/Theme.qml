@@ -22,6 +22,20 @@ QtObject {
     readonly property color overlay: "#99000000"
     readonly property color pageBackground: "#000000"
 
+    // Marks of the library folders' services, told apart by colour and label.
+    readonly property color serviceLocal: "#e8b04a"
+    readonly property color serviceDropbox: "#3d8bfd"
+    readonly property color serviceOneDrive: "#5fb3f0"
+    readonly property color serviceGoogleDrive: "#34a853"
+    // Tiles: the placeholder behind a thumbnail, the progress bar and the marks on a cover.
+    readonly property color tilePlaceholder: "#3a3a3a"
+    readonly property color tileCaption: "#cc000000"
+    readonly property color progressTrack: "#55ffffff"
+    readonly property color progressFill: accent
+    readonly property color favorite: "#ffc83d"
+    // A failed download: plain opaque red, as the download marks have always shown it.
+    readonly property color downloadError: "#ff0000"
+
     readonly property int fontSmall: 12
     readonly property int fontNormal: 15
     readonly property int fontMedium: 18

@@ -63,8 +63,17 @@ Item {
                     id: backButton
                     objectName: "BackButton"
                     Layout.fillHeight: true
+                    Layout.preferredWidth: 48
                     visible: root.page ? root.page.BackButtonVisible : false
-                    text: "\u2190"
+                    Accessible.name: qsTrId("Hamburger_Back")
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTrId("Hamburger_Back")
+                    contentItem: VectorIcon {
+                        path: IconPaths.Back
+                        color: root.page ? root.page.TitleBarForeground : Theme.foreground
+                        width: 16
+                        height: 16
+                    }
                     onClicked: root.page.BackButton_Click()
                 }
                 Label {
@@ -80,8 +89,17 @@ Item {
                     id: fullScreenButton
                     objectName: "FullScreenButton"
                     Layout.fillHeight: true
+                    Layout.preferredWidth: 48
                     visible: root.page ? root.page.FullScreenButtonVisible : false
-                    text: "\u25A2"
+                    Accessible.name: qsTrId("Hamburger_FullScreen")
+                    ToolTip.visible: hovered
+                    ToolTip.text: qsTrId("Hamburger_FullScreen")
+                    contentItem: VectorIcon {
+                        path: IconPaths.Fullscreen
+                        color: root.page ? root.page.TitleBarForeground : Theme.foreground
+                        width: 16
+                        height: 16
+                    }
                     onClicked: root.page.FullScreenButton_Click()
                 }
             }
@@ -112,7 +130,15 @@ Item {
                         Layout.preferredWidth: 48
                         Layout.preferredHeight: 48
                         visible: root.page ? root.page.HamburgerVisible : true
-                        text: "\u2630"
+                        Accessible.name: qsTrId("Hamburger_Menu")
+                        ToolTip.visible: hovered
+                        ToolTip.text: qsTrId("Hamburger_Menu")
+                        contentItem: Item {
+                            VectorIcon {
+                                anchors.centerIn: parent
+                                path: IconPaths.Hamburger
+                            }
+                        }
                         onClicked: root.page.HamburgerButton_Click()
                     }
 
@@ -124,14 +150,14 @@ Item {
 
                         MenuEntry {
                             objectName: "LibraryButton"
-                            glyph: "\u2302"
+                            iconPath: IconPaths.Home
                             label: root.page ? root.page.HomeButtonLabel : ""
                             checked: root.page ? root.page.CheckedEntry === "Library" : false
                             onActivated: root.page.LibraryButton_Click()
                         }
                         MenuEntry {
                             objectName: "CurrentlyButton"
-                            glyph: "\u25B6"
+                            iconPath: IconPaths.CurrentlyReading
                             label: root.page ? root.page.CurrentlyLabel : ""
                             enabled: root.page ? root.page.CurrentlyButtonEnabled : false
                             opacity: root.page ? root.page.CurrentlyButtonOpacity : 0.5
@@ -140,7 +166,7 @@ Item {
                         }
                         MenuEntry {
                             objectName: "SearchButton"
-                            glyph: "\u2315"
+                            iconPath: IconPaths.Search
                             label: qsTrId("Hamburger_Search")
                             visible: root.page ? !root.page.KidsCornerMode : true
                             checked: root.page ? root.page.CheckedEntry === "Search" : false
@@ -164,14 +190,15 @@ Item {
                         }
                         MenuEntry {
                             objectName: "DownloadsButton"
-                            glyph: root.page && root.page.DownloadsActive ? "\u21E9" : "\u2193"
+                            iconPath: IconPaths.Downloads
+                            iconColor: root.page && root.page.DownloadsActive ? Theme.accentLight : Theme.foreground
                             label: qsTrId("Hamburger_Downloads")
                             visible: root.page ? !root.page.KidsCornerMode : true
                             onActivated: root.page.DownloadsButton_Click()
                         }
                         MenuEntry {
                             objectName: "ManageButton"
-                            glyph: "\u2630"
+                            iconPath: IconPaths.ManageContent
                             label: qsTrId("Hamburger_Manage")
                             visible: root.page ? !root.page.KidsCornerMode : true
                             checked: root.page ? root.page.CheckedEntry === "Manage" : false
@@ -191,7 +218,7 @@ Item {
                     }
                     MenuEntry {
                         objectName: "ToggleFullScreenButton"
-                        glyph: root.page && root.page.FullScreenBackToWindowVisible ? "\u2750" : "\u25A2"
+                        iconPath: root.page && root.page.FullScreenBackToWindowVisible ? IconPaths.Get("BackToWindow") : IconPaths.Fullscreen
                         label: root.page && root.page.FullScreenBackToWindowVisible ? qsTrId("Hamburger_BackToWindow")
                                                                                     : qsTrId("Hamburger_FullScreen")
                         visible: root.page ? root.page.ToggleFullScreenButtonVisible : false
@@ -199,7 +226,7 @@ Item {
                     }
                     MenuEntry {
                         objectName: "SettingsButton"
-                        glyph: "\u2699"
+                        iconPath: IconPaths.Settings
                         label: qsTrId("Hamburger_Settings")
                         visible: root.page ? !root.page.KidsCornerMode : true
                         checked: root.page ? root.page.CheckedEntry === "Settings" : false

@@ -7,6 +7,14 @@
         <source>AppName</source>
         <translation>Vellix</translation>
     </message>
+    <message id="Download_CancelDownloadText">
+        <source>Download_CancelDownloadText</source>
+        <translation>Do you want to cancel this download?</translation>
+    </message>
+    <message id="Download_CancelDownloadTitle">
+        <source>Download_CancelDownloadTitle</source>
+        <translation>Cancel download</translation>
+    </message>
     <message id="Download_DownloadInProgress">
         <source>Download_DownloadInProgress</source>
         <translation>Download in progress</translation>
@@ -26,6 +34,10 @@
     <message id="Error_GenericErrorTitle">
         <source>Error_GenericErrorTitle</source>
         <translation>Something went wrong</translation>
+    </message>
+    <message id="Hamburger_Back">
+        <source>Hamburger_Back</source>
+        <translation>Back</translation>
     </message>
     <message id="Hamburger_BackToWindow">
         <source>Hamburger_BackToWindow</source>
@@ -55,6 +67,10 @@
         <source>Hamburger_Manage</source>
         <translation>Manage folders</translation>
     </message>
+    <message id="Hamburger_Menu">
+        <source>Hamburger_Menu</source>
+        <translation>Menu</translation>
+    </message>
     <message id="Hamburger_Search">
         <source>Hamburger_Search</source>
         <translation>Search</translation>
@@ -62,6 +78,18 @@
     <message id="Hamburger_Settings">
         <source>Hamburger_Settings</source>
         <translation>Settings</translation>
+    </message>
+    <message id="ItemsList_Appbar_HideInKidsCorner">
+        <source>ItemsList_Appbar_HideInKidsCorner</source>
+        <translation>Hide in [[KIDSCORNER]]</translation>
+    </message>
+    <message id="ItemsList_Appbar_ShowInKidsCorner">
+        <source>ItemsList_Appbar_ShowInKidsCorner</source>
+        <translation>Show in [[KIDSCORNER]]</translation>
+    </message>
+    <message id="ItemsList_Appbar_Updating">
+        <source>ItemsList_Appbar_Updating</source>
+        <translation>Updating…</translation>
     </message>
     <message id="Launch_CantOpenFileDesc">
         <source>Launch_CantOpenFileDesc</source>
@@ -71,13 +99,73 @@
         <source>Launch_CantOpenFileTitle</source>
         <translation>Can't open the file</translation>
     </message>
+    <message id="LibraryItem_BookNotRead">
+        <source>LibraryItem_BookNotRead</source>
+        <translation>Not read</translation>
+    </message>
+    <message id="LibraryItem_BookRead">
+        <source>LibraryItem_BookRead</source>
+        <translation>Read</translation>
+    </message>
+    <message id="LibraryItem_ReadingBook">
+        <source>LibraryItem_ReadingBook</source>
+        <translation>Page {0} of {1}</translation>
+    </message>
+    <message id="LibraryItem_ShelfContainsXComics">
+        <source>LibraryItem_ShelfContainsXComics</source>
+        <translation>Books: {0}</translation>
+    </message>
+    <message id="Library_LibraryViewName">
+        <source>Library_LibraryViewName</source>
+        <translation>Library</translation>
+    </message>
     <message id="Library_OptimizingLibrary">
         <source>Library_OptimizingLibrary</source>
         <translation>Optimizing your library...</translation>
     </message>
+    <message id="Library_RefreshSubtitleDiscovery">
+        <source>Library_RefreshSubtitleDiscovery</source>
+        <translation>Looking for books…</translation>
+    </message>
+    <message id="Library_RefreshSubtitleInProgress">
+        <source>Library_RefreshSubtitleInProgress</source>
+        <translation>{0} shelves and {1} books found</translation>
+    </message>
+    <message id="Library_RefreshSubtitleMerge">
+        <source>Library_RefreshSubtitleMerge</source>
+        <translation>Putting the books on their shelves…</translation>
+    </message>
+    <message id="Library_RefreshTitleAdd">
+        <source>Library_RefreshTitleAdd</source>
+        <translation>Updating your library</translation>
+    </message>
+    <message id="Library_RefreshTitleRemove">
+        <source>Library_RefreshTitleRemove</source>
+        <translation>Removing the folder</translation>
+    </message>
     <message id="Library_UnableToOpenBookOk">
         <source>Library_UnableToOpenBookOk</source>
         <translation>OK</translation>
+    </message>
+    <message id="ManageContent_CantFindFolder/Text">
+        <source>ManageContent_CantFindFolder/Text</source>
+        <translation>Folder not found</translation>
+    </message>
+    <message id="ManageContent_ComicBooksCount">
+        <source>ManageContent_ComicBooksCount</source>
+        <translation>Books: {0}</translation>
+    </message>
+    <message id="ManageContent_ContactingOneDrive">
+        <source>ManageContent_ContactingOneDrive</source>
+        <translation>Contacting the cloud service…</translation>
+    </message>
+    <message id="ManageContent_GoogleDriveDirectory">
+        <source>ManageContent_GoogleDriveDirectory</source>
+        <translation>Google Drive</translation>
+    </message>
+    <message id="ManageContent_OneDriveDirectory">
+        <source>ManageContent_OneDriveDirectory</source>
+        <translation>OneDrive</translation>
     </message>
     <message id="ManageContent_RemoteFolderFailedConnectionDesc">
         <source>ManageContent_RemoteFolderFailedConnectionDesc</source>
@@ -114,6 +202,14 @@
     <message id="Startup_CannotSaveTitle">
         <source>Startup_CannotSaveTitle</source>
         <translation>Changes cannot be saved</translation>
+    </message>
+    <message id="Read_PinToStart">
+        <source>Read_PinToStart</source>
+        <translation>Pin to Start</translation>
+    </message>
+    <message id="Read_UnpinFromStart">
+        <source>Read_UnpinFromStart</source>
+        <translation>Unpin from Start</translation>
     </message>
     <message id="Yes">
         <source>Yes</source>

@@ -1,9 +1,10 @@
 // The library model at scale, on a library written once into a cache folder: 2,000 CBZ
-// books (20 JPEG pages of 1600x2400, stored) in 100 folders on two levels.
+// books (20 JPEG pages of 1600x2400 that look like scans, about 420 KiB each, stored) in 100
+// folders on two levels.
 //   BM_FullRefresh/2000    scan, merge and save of the whole library (goal: under 3 s)
 //   BM_LoadFromStorage/10000  start-up load of 10,000 books (goal: under 300 ms)
-//   BM_Thumbnails/500      small thumbnails of a 500-book shelf (goal: 150 books/s, at most
-//                          10 ms of CPU per book)
+//   BM_Thumbnails/500      small thumbnails of a 500-book shelf (goal: 600 books/s, at most
+//                          6 ms of CPU per book)
 // Every benchmark also reports the process's peak memory so far (goal: under 300 MB).
 #include "Model/Helpers/ImageHelper.h"
 #include "Model/Library.h"
@@ -28,7 +29,9 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 #include <exception>
 
 using namespace Quillbeck::Vellix::Model;
@@ -59,20 +62,75 @@ double CpuSeconds()
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// A comic page: panels and a little texture, so that it encodes like a real one.
-QByteArray Page(int seed)
+// A scanned comic page: paper with its grain, panels of shaded artwork with photographic
+// detail, inked borders and lettering, and the sensor noise of a scan. It is encoded to about
+// 420 KiB, as a real 1600x2400 scan is, so that decoding costs what it costs on real books.
+QImage ScannedPage(int seed, int grain)
 {
-    QImage image(1600, 2400, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    constexpr int width = 1600;
+    constexpr int height = 2400;
+    QImage image(width, height, QImage::Format_RGB32);
+    quint32 state = 2463534242u ^ quint32(seed * 7919);
+    auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
+    };
+    // Smooth shading: a coarse random field, bilinearly interpolated per panel.
+    constexpr int cell = 40;
+    const int cols = width / cell + 2;
+    const int rows = height / cell + 2;
+    std::vector<int> field(size_t(cols * rows));
+    for (auto& v : field)
+        v = int(next() % 160);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const int cy = y / cell;
+        const int fy = y % cell;
+        for (int x = 0; x < width; ++x) {
+            const int cx = x / cell;
+            const int fx = x % cell;
+            const int a = field[size_t(cy * cols + cx)], b = field[size_t(cy * cols + cx + 1)];
+            const int c = field[size_t((cy + 1) * cols + cx)], d = field[size_t((cy + 1) * cols + cx + 1)];
+            const int top = a * (cell - fx) + b * fx;
+            const int bottom = c * (cell - fx) + d * fx;
+            const int shade = (top * (cell - fy) + bottom * fy) / (cell * cell);
+            const int noise = int(next() % quint32(2 * grain + 1)) - grain;
+            const int r = std::clamp(235 - shade / 2 + noise, 0, 255);
+            const int g = std::clamp(228 - shade / 3 + noise, 0, 255);
+            const int bl = std::clamp(210 - shade + (seed * 37 + x / 9) % 40 + noise, 0, 255);
+            line[x] = qRgb(r, g, bl);
+        }
+    }
     QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
     for (int i = 0; i < 6; ++i) {
         const QRect panel(60 + (i % 2) * 760, 60 + (i / 2) * 780, 720, 740);
-        painter.fillRect(panel, QColor::fromHsv((seed * 40 + i * 50) % 360, 90, 220));
-        painter.setPen(QPen(Qt::black, 8));
+        painter.setPen(QPen(QColor(20, 20, 20), 7));
+        painter.setBrush(Qt::NoBrush);
         painter.drawRect(panel);
-        painter.drawEllipse(panel.adjusted(120, 120, -120, -120));
+        for (int k = 0; k < 40; ++k) {
+            const QPointF from(panel.left() + int(next() % 720), panel.top() + int(next() % 740));
+            const QPointF to = from + QPointF(int(next() % 200) - 100, int(next() % 200) - 100);
+            painter.setPen(QPen(QColor(30, 30, 30, 200), 1 + int(next() % 4)));
+            painter.drawLine(from, to);
+        }
+        painter.setPen(QPen(QColor(25, 25, 25), 2));
+        painter.setBrush(QColor(250, 250, 245));
+        const QRect balloon(panel.left() + 40, panel.top() + 30, 300, 110);
+        painter.drawEllipse(balloon);
+        for (int l = 0; l < 3; ++l)
+            for (int w = 0; w < 9; ++w)
+                painter.fillRect(balloon.left() + 50 + w * 24, balloon.top() + 30 + l * 20, 16 + int(next() % 6), 5,
+                                 QColor(30, 30, 30));
     }
     painter.end();
+    return image;
+}
+
+QByteArray Encode(const QImage& image)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -80,12 +138,34 @@ QByteArray Page(int seed)
     return bytes;
 }
 
+// The grain is chosen so that the page encodes to about 420 KiB.
+QByteArray Page(int seed)
+{
+    constexpr qsizetype target = 420 * 1024;
+    int low = 0;
+    int high = 64;
+    QByteArray best;
+    for (int step = 0; step < 7; ++step) {
+        const int grain = (low + high) / 2;
+        QByteArray bytes = Encode(ScannedPage(seed, grain));
+        if (best.isEmpty() || std::abs(bytes.size() - target) < std::abs(best.size() - target))
+            best = bytes;
+        if (bytes.size() < target)
+            low = grain + 1;
+        else
+            high = grain - 1;
+        if (std::abs(bytes.size() - target) < target / 50 || low > high)
+            break;
+    }
+    return best;
+}
+
 // The user's cache folder, taken before the data folders move to a temporary home.
 QString g_cacheRoot;
 
 QString LibraryRoot()
 {
-    return g_cacheRoot + QStringLiteral("/vellix-bench/library-2000-v1");
+    return g_cacheRoot + QStringLiteral("/vellix-bench/library-2000-v2");
 }
 
 // Written once; a marker written last tells a complete library from a broken run.
@@ -216,6 +296,8 @@ void BM_Thumbnails(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
     state.counters["books_per_s"] = benchmark::Counter(double(state.iterations() * count), benchmark::Counter::kIsRate);
     state.counters["cpu_ms_per_book"] = cpu * 1000.0 / double(state.iterations() * count);
+    QFile cover(QStringLiteral("%1/Series 0/Volume set 0/Book 1.cbz").arg(root));
+    state.counters["book_MB"] = double(cover.size()) / (1024.0 * 1024.0);
     state.counters["peak_MB"] = PeakMegabytes();
 }
 

@@ -9,6 +9,7 @@
 #include "Controls/IReadPage.h"
 #include "Model/Settings.h"
 #include "common/TestSupport.h"
+#include "Common/QmlEngineSetup.h"
 
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -225,6 +226,7 @@ public:
         app = std::make_unique<App::App>(services);
         if (withWindow) {
             engine = std::make_unique<QQmlApplicationEngine>();
+            Common::QmlEngineSetup::Prepare(*engine);
             engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vellix/Main.qml")));
             if (!engine->rootObjects().isEmpty())
                 window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());

@@ -18,6 +18,8 @@
 #include "Model/Storage/Sync/BookSyncManager.h"
 #include "Platform/FutureAccessListManager.h"
 #include "common/TestSupport.h"
+#include "Common/QmlEngineSetup.h"
+#include "Mvvm/LibraryViewModel.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,6 +59,7 @@ QString ComicsFolder()
 // library object and a fresh settings record.
 void EmptyDataFolder()
 {
+    Mvvm::LibraryViewModel::ResetInstance();
     Library::ResetInstance();
     QDir(StorageManager::LocalFolderPath()).removeRecursively();
     QDir().mkpath(StorageManager::LocalFolderPath());
@@ -108,6 +111,7 @@ PreparedLibrary PrepareLibrary(const std::function<void(Model::Settings&, const 
     VellixTest::Await(settings.Save());
 
     // The application loads all of it again, as a new process would.
+    Mvvm::LibraryViewModel::ResetInstance();
     Library::ResetInstance();
     Model::Settings::Instance().SetFields(Model::Settings{});
     return prepared;
@@ -122,6 +126,7 @@ public:
         services = std::make_shared<Common::ModelAppServices>();
         app = std::make_unique<App::App>(services);
         engine = std::make_unique<QQmlApplicationEngine>();
+        Common::QmlEngineSetup::Prepare(*engine);
         engine->load(QUrl(QStringLiteral("qrc:/qt/qml/Vellix/Main.qml")));
         if (!engine->rootObjects().isEmpty())
             window = qobject_cast<QQuickWindow*>(engine->rootObjects().constFirst());
@@ -140,6 +145,7 @@ public:
         services.reset();
         Common::WindowManager::SetWindow(nullptr);
         watch.Reset();
+        Mvvm::LibraryViewModel::ResetInstance();
         Library::ResetInstance();
     }
 

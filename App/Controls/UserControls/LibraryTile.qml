@@ -1,0 +1,208 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import Vellix
+
+// One tile of a library grid, for GridView delegates (roles `item` and `kind`): the cover
+// (the thumbnail, or the title's letters on the item's colour), the title and status line,
+// the reading progress and the marks. Light on purpose: no effects, no loaders, so that a
+// grid of thousands scrolls with reused delegates.
+Item {
+    id: tile
+    required property var item
+    required property string kind
+    required property int index
+
+    // The grid is in multiple-selection mode: a tap toggles the tile.
+    property bool selectionMode: false
+    property real coverWidth: Theme.tileWidth
+    property real coverHeight: Theme.tileHeight
+    readonly property LibraryItemViewModel vm: tile.item as LibraryItemViewModel
+    readonly property bool isShelf: tile.kind === "Shelf"
+
+    signal tapped(int modifiers)
+    signal rightClicked()
+    signal longPressed()
+
+    objectName: "LibraryTile"
+    width: coverWidth + Theme.spacing
+    height: coverHeight + captionColumn.implicitHeight + Theme.spacing * 2
+
+    Accessible.role: Accessible.Button
+    Accessible.name: tile.vm ? tile.vm.Title : ""
+    Accessible.description: tile.vm ? tile.vm.Subtitle : ""
+    Accessible.selectable: true
+    Accessible.selected: tile.vm ? tile.vm.IsSelected : false
+
+    Item {
+        id: cover
+        objectName: "TileCover"
+        x: Theme.spacing / 2
+        y: Theme.spacing / 2
+        width: tile.coverWidth
+        height: tile.coverHeight
+
+        Rectangle {
+            objectName: "TilePlaceholder"
+            anchors.fill: parent
+            color: tile.vm ? tile.vm.NoThumbnailColor : Theme.tilePlaceholder
+            visible: thumbnail.status !== Image.Ready
+            Label {
+                anchors.centerIn: parent
+                text: tile.vm ? tile.vm.Trigramme : ""
+                color: Theme.foreground
+                font.pixelSize: Theme.fontLarge
+                font.bold: true
+            }
+        }
+
+        Image {
+            id: thumbnail
+            objectName: "TileThumbnail"
+            anchors.fill: parent
+            asynchronous: true
+            fillMode: Image.PreserveAspectCrop
+            sourceSize: Qt.size(Math.round(tile.coverWidth * Screen.devicePixelRatio),
+                                Math.round(tile.coverHeight * Screen.devicePixelRatio))
+            source: tile.vm && tile.vm.HasThumbnail ? tile.vm.Image : ""
+            onStatusChanged: if (status === Image.Error && tile.vm) tile.vm.OnImageFailed()
+        }
+
+        // A shelf: two page edges behind the cover and a folder mark.
+        Image {
+            anchors.fill: parent
+            visible: tile.isShelf
+            source: tile.isShelf && tile.vm ? tile.vm.ShelfLookImage : ""
+            sourceSize: Qt.size(cover.width, cover.height)
+        }
+        Rectangle {
+            visible: tile.isShelf
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: Theme.spacingSmall
+            width: 32
+            height: 32
+            radius: 4
+            color: Theme.tileCaption
+            VectorIcon {
+                anchors.centerIn: parent
+                width: 22
+                height: 22
+                path: IconPaths.Folder
+                color: Theme.serviceLocal
+            }
+        }
+
+        Image {
+            objectName: "TileUnavailable"
+            anchors.fill: parent
+            visible: source.toString().length > 0
+            source: tile.vm ? tile.vm.IsUnavailable : ""
+            sourceSize: Qt.size(cover.width, cover.height)
+        }
+
+        // On the cloud only, downloading, or copying to the device.
+        Rectangle {
+            objectName: "TileRemoteMark"
+            visible: tile.vm ? (tile.vm.IsAvailableForDownload || tile.vm.IsDownloading || tile.vm.IsCopyingLocally
+                                || tile.vm.DownloadError) : false
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: Theme.spacingSmall
+            width: 36
+            height: 28
+            radius: 4
+            color: Theme.tileCaption
+            CloudDownload {
+                anchors.centerIn: parent
+                width: 30
+                height: 22
+                progress: tile.vm ? tile.vm.DownloadProgress : 0
+                error: tile.vm ? tile.vm.DownloadError : false
+                visible: tile.vm ? !tile.vm.IsCopyingLocally : true
+            }
+            LocalDownload {
+                anchors.centerIn: parent
+                width: 22
+                height: 22
+                active: tile.vm ? tile.vm.IsCopyingLocally : false
+            }
+        }
+
+        Rectangle {
+            objectName: "TileProgress"
+            visible: tile.vm ? tile.vm.IsInProgress : false
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            height: 4
+            color: Theme.progressTrack
+            Rectangle {
+                width: parent.width * (tile.vm ? Math.max(0, Math.min(1, tile.vm.Progress)) : 0)
+                height: parent.height
+                color: Theme.progressFill
+            }
+        }
+
+        Rectangle {
+            objectName: "TileSelection"
+            anchors.fill: parent
+            color: "transparent"
+            border.width: 3
+            border.color: Theme.selection
+            visible: tile.vm ? tile.vm.IsSelected : false
+            VectorIcon {
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.margins: 2
+                width: 28
+                height: 28
+                path: IconPaths.CheckInTopRightCorner
+                color: Theme.foreground
+                fillColor: Theme.selection
+            }
+        }
+
+        Rectangle {
+            anchors.fill: parent
+            color: Theme.foreground
+            opacity: hover.hovered ? 0.08 : 0
+        }
+    }
+
+    Column {
+        id: captionColumn
+        anchors.top: cover.bottom
+        anchors.topMargin: Theme.spacingSmall
+        anchors.left: cover.left
+        width: cover.width
+        spacing: 0
+        Label {
+            objectName: "TileTitle"
+            width: parent.width
+            text: tile.vm ? tile.vm.Title : ""
+            elide: Text.ElideRight
+            color: Theme.foreground
+            font.pixelSize: Theme.fontNormal
+        }
+        Label {
+            objectName: "TileSubtitle"
+            width: parent.width
+            text: tile.vm ? tile.vm.Subtitle : ""
+            elide: Text.ElideRight
+            color: Theme.foregroundSecondary
+            font.pixelSize: Theme.fontSmall
+        }
+    }
+
+    HoverHandler { id: hover }
+    TapHandler {
+        acceptedButtons: Qt.LeftButton
+        onTapped: (eventPoint, button) => tile.tapped(point.modifiers)
+        onLongPressed: tile.longPressed()
+    }
+    TapHandler {
+        acceptedButtons: Qt.RightButton
+        onTapped: tile.rightClicked()
+    }
+}
