@@ -12,7 +12,9 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace Quillbeck::Vellix::Platform {
 
@@ -33,6 +35,7 @@ struct TransferService::Transfer
     int64_t Total = 0;
     int64_t LastReported = -1;
     bool Accepted = false;
+    bool TrailingReport = false;
     QByteArray Validator;
 };
 
@@ -297,8 +300,23 @@ void TransferService::ReportProgress(Transfer& transfer, bool force)
     // Reported at most about a thousand times a transfer, or every MiB when the size is unknown.
     const int64_t step = transfer.Total > 0 ? std::max<int64_t>(transfer.Total / 1000, 64 * 1024) : (1 << 20);
     if (!force && transfer.LastReported >= 0 && transfer.Received - transfer.LastReported < step
-        && transfer.Received != transfer.Total)
+        && transfer.Received != transfer.Total) {
+        // What came last is told a little later, so that a stalled transfer shows it.
+        if (!transfer.TrailingReport) {
+            transfer.TrailingReport = true;
+            const QUuid guid = transfer.Operation->Guid();
+            QTimer::singleShot(100, this, [this, guid] {
+                auto found = _transfers.find(guid);
+                if (found == _transfers.end())
+                    return;
+                const auto keep = *found;
+                keep->TrailingReport = false;
+                if (keep->Received != keep->LastReported && keep->Reply)
+                    ReportProgress(*keep, true);
+            });
+        }
         return;
+    }
     transfer.LastReported = transfer.Received;
     transfer.Operation->Report({transfer.Received, transfer.Total, TransferStatus::Running});
 }
@@ -316,13 +334,13 @@ void TransferService::End(const QUuid& guid, TransferStatus status, const QStrin
     }
     if (transfer->File)
         transfer->File->close();
-    SaveJournal();
     if (status == TransferStatus::Error)
         qCWarning(lcTransfers) << "Transfer" << guid << "failed:" << errorText;
     int64_t total = transfer->Total;
     if (status == TransferStatus::Completed && total == 0)
         total = transfer->Received;
     transfer->Operation->Report({transfer->Received, total, status}, errorText);
+    SaveJournal();
 }
 
 void TransferService::LoadJournal()
@@ -387,10 +405,17 @@ void TransferService::SaveJournal() const
         entries.append(entry);
     }
     QDir().mkpath(QFileInfo(_journalPath).absolutePath());
-    QSaveFile file(_journalPath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(entries).toJson(QJsonDocument::Compact)) < 0
-        || !file.commit())
+    // Replaced by a rename, without waiting for the disk: the journal is written a few
+    // times per transfer, and after a power cut the worst is a transfer that starts over.
+    const QString temporary = _journalPath + QStringLiteral(".tmp");
+    QFile file(temporary);
+    const QByteArray text = QJsonDocument(entries).toJson(QJsonDocument::Compact);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+    file.close();
+    if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(_journalPath).constData()) != 0) {
         qCWarning(lcTransfers) << "The transfer journal could not be written:" << file.errorString();
+        QFile::remove(temporary);
+    }
 }
 
 } // namespace Quillbeck::Vellix::Platform

@@ -31,7 +31,7 @@ public:
     // Redirects followed for one request at most.
     static constexpr int MaxRedirects = 10;
     // Bytes the network may hold for a transfer before the data is written out.
-    static constexpr qint64 ReadBufferSize = 1 << 20;
+    static constexpr qint64 ReadBufferSize = 48 << 20;
 
 private:
     struct Transfer;

@@ -273,3 +273,19 @@ TEST(MemoryBackgroundTransfersTest, ReportsWhatTheTestSaysAndEndsOnce)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TransferServiceTest, AStalledTransferShowsTheLastBytesThatCame)
+{
+    Server.AddData(QStringLiteral("/f"), Pattern(8 * 1024 * 1024));
+    // Past the last report step: unseen unless the service tells it later.
+    Server.StallAt = 1024 * 1024 + 1000;
+    TransferService service(Journal());
+    auto operation = service.CreateDownload(QStringLiteral("G"), At(QStringLiteral("/f")), Target(), {}, {});
+    service.Start(operation);
+    EXPECT_TRUE(SpinUntil([&] { return operation->Progress().BytesReceived == 1024 * 1024 + 1000; }));
+    service.Cancel(operation);
+}
+
+} // namespace
