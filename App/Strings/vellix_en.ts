@@ -7,6 +7,22 @@
         <source>AppName</source>
         <translation>Vellix</translation>
     </message>
+    <message id="Download_Clear">
+        <source>Download_Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message id="Download_DownloadComplete">
+        <source>Download_DownloadComplete</source>
+        <translation>Downloaded</translation>
+    </message>
+    <message id="Download_ErrorWhileDownload">
+        <source>Download_ErrorWhileDownload</source>
+        <translation>The download failed. Tap to try again.</translation>
+    </message>
+    <message id="Download_NoDownloads">
+        <source>Download_NoDownloads</source>
+        <translation>No downloads</translation>
+    </message>
     <message id="Download_CancelDownloadText">
         <source>Download_CancelDownloadText</source>
         <translation>Do you want to cancel this download?</translation>
