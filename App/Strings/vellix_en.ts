@@ -23,6 +23,14 @@
         <source>Download_NoDownloads</source>
         <translation>No downloads</translation>
     </message>
+    <message id="Download_ConfirmRemoveLocalText">
+        <source>Download_ConfirmRemoveLocalText</source>
+        <translation>The copies of these books on this device will be deleted. You can download them again at any time.</translation>
+    </message>
+    <message id="Download_ConfirmRemoveLocalTitle">
+        <source>Download_ConfirmRemoveLocalTitle</source>
+        <translation>Remove from this device?</translation>
+    </message>
     <message id="Download_CancelDownloadText">
         <source>Download_CancelDownloadText</source>
         <translation>Do you want to cancel this download?</translation>
