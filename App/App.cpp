@@ -1,5 +1,9 @@
 #include "App.h"
 
+#include "Common/NotificationManager.h"
+
+#include <QDir>
+
 #include "Common/AppServices.h"
 #include "Common/WindowManager.h"
 #include "Framework/Utils/ThreadHelper.h"
@@ -17,9 +21,18 @@ using Framework::Utils::ThreadHelper;
 App::App(std::shared_ptr<Common::AppServices> services, QObject* parent)
     : QObject(parent), _appCode(new AppCode(this, std::move(services), this))
 {
+    // A clicked toast launches with its argument, as a second start would.
+    QPointer<App> self(this);
+    Common::NotificationManager::SetActivationHandler([self](const QString& argument) {
+        if (self)
+            self->OnForwarded({argument}, QDir::currentPath());
+    });
 }
 
-App::~App() = default;
+App::~App()
+{
+    Common::NotificationManager::SetActivationHandler({});
+}
 
 void App::AttachWindow(QWindow* window)
 {

@@ -6,6 +6,7 @@
 #include "Common/FolderPickerNavigationData.h"
 #include "Common/KidsCornerHelper.h"
 #include "Common/NotificationManager.h"
+#include "Controls/ReleaseNotes.h"
 #include "Common/SignInRedirects.h"
 #include "Common/Strings.h"
 #include "Common/WindowManager.h"
@@ -450,8 +451,9 @@ QCoro::Task<void> AppCode::StartupNoticesJob()
         QPointer<AppCode> self(this);
         const QList<PendingNotification> releaseNotes = co_await services->GetReleaseNotes();
         if (!releaseNotes.isEmpty()) {
+            // One release note per launch; it counts as shown once its popup is open.
             PendingNotification first = releaseNotes.first();
-            co_await ReleaseNotes::ShowAsync(first);
+            ThreadHelper::FireAndForget(Controls::ReleaseNotes::Instance()->ShowAsync(first), "release notes");
             if (first.MarkDisplayed)
                 first.MarkDisplayed();
             co_return;
@@ -464,11 +466,15 @@ QCoro::Task<void> AppCode::StartupNoticesJob()
         if (first.Content.isEmpty())
             co_return;
         const NotificationContent item = first.Content.first();
-        NotificationManager::DisplayNotification(item.Text, NotificationDuration::Long, item.ImageUri, item.TargetLink);
-        if (first.MarkDisplayed)
+        // Without a notification service nothing was shown: the next launch tries again.
+        const bool shown = NotificationManager::DisplayNotification(item.Text, NotificationDuration::Long,
+                                                                    QUrl(item.ImageUri), QUrl(item.TargetLink));
+        if (shown && first.MarkDisplayed)
             first.MarkDisplayed();
-    } catch (...) {
+    } catch (const std::exception& error) {
         // Notices are a courtesy; a feed that fails shows nothing.
+        qCInfo(lcApp) << "No start-up notice:" << error.what();
+    } catch (...) {
     }
 }
 

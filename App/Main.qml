@@ -48,4 +48,6 @@ ApplicationWindow {
     DialogHost {
         anchors.fill: parent
     }
+    ReleaseNotesPopup {}
+    WarningDialogView {}
 }

@@ -1,6 +1,8 @@
 #include "Common/ModelAppServices.h"
 #include "Mvvm/LibraryViewModel.h"
 
+#include "Model/Notifications/NotificationFetcher.h"
+
 #include "Common/NavigationParameters.h"
 #include "Controls/MainPage.h"
 #include "Model/Library.h"
@@ -177,6 +179,36 @@ QVariant ModelAppServices::CreateCurrentlyReadingShelf(const QString& name)
     if (auto shelf = value.value<Model::ShelfPtr>())
         shelf->Books = Library::Instance().GetLastReadBooks();
     return value;
+}
+
+namespace {
+QList<PendingNotification> ToPending(const QList<Model::Notifications::Notification>& notifications)
+{
+    QList<PendingNotification> pending;
+    for (const auto& notification : notifications) {
+        PendingNotification entry;
+        for (const auto& item : notification.Content.value_or(QList<Model::Notifications::NotificationItem>())) {
+            entry.Content.append({item.Title, item.Text, item.ImageUri.toString(QUrl::FullyEncoded),
+                                  item.TargetLink.toString(QUrl::FullyEncoded)});
+        }
+        Model::Notifications::Notification record = notification;
+        entry.MarkDisplayed = [record]() mutable { record.SetDisplayed(true); };
+        pending.append(entry);
+    }
+    return pending;
+}
+} // namespace
+
+QCoro::Task<QList<PendingNotification>> ModelAppServices::GetReleaseNotes()
+{
+    const auto notes = co_await Model::Notifications::NotificationFetcher::GetReleaseNotes();
+    co_return ToPending(notes);
+}
+
+QCoro::Task<QList<PendingNotification>> ModelAppServices::GetTextNotifications()
+{
+    const auto notifications = co_await Model::Notifications::NotificationFetcher::GetTextNotifications();
+    co_return ToPending(notifications);
 }
 
 } // namespace Quillbeck::Vellix::App::Common

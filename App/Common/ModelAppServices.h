@@ -45,6 +45,10 @@ public:
     bool HasLastReadBooks() override;
     QVariant CreateCurrentlyReadingShelf(const QString& name) override;
 
+    // The notification feed of the maker's web storage.
+    QCoro::Task<QList<PendingNotification>> GetReleaseNotes() override;
+    QCoro::Task<QList<PendingNotification>> GetTextNotifications() override;
+
 private:
     void SubscribeLibraryEvents(Model::Library& library);
 

@@ -1,30 +1,36 @@
 #pragma once
-#include <QObject>
-#include <QString>
-#include <qcoro/qcorotask.h>
+#include "Platform/IToastNotifier.h"
 
-#include "Common/AppServices.h"
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <memory>
 
 namespace Quillbeck::Vellix::App::Common {
 
 enum class NotificationDuration { Short, Long };
 
-// Desktop notifications. Until the toast service is in place a notification is only logged.
+// Toasts of the desktop's notification centre. A toast with a link carries the launch
+// argument "openUrl:<link>", which comes back through the activation handler when the
+// user clicks it.
 class NotificationManager
 {
 public:
-    static void DisplayNotification(const QString& text, NotificationDuration duration, const QString& imageUri,
-                                    const QString& linkUri);
+    // True once the toast is handed to the desktop; false when there is no notification
+    // service (it is logged, and the caller may try again at a later launch).
+    static bool DisplayNotification(const QString& text, NotificationDuration duration, const QUrl& imageUri,
+                                    const QUrl& linkUri);
+    static Platform::ToastContent BuildToast(const QString& text, NotificationDuration duration, const QUrl& imageUri,
+                                             const QUrl& linkUri);
     static int DisplayedCount();
-};
 
-// The release-notes popup. Until its page exists, showing one only records that it opened.
-class ReleaseNotes
-{
-public:
-    // Completes once the popup is open (not when it closes).
-    static QCoro::Task<void> ShowAsync(PendingNotification notification);
-    static int OpenedCount();
+    // The desktop's service (org.freedesktop.Notifications) unless another is installed;
+    // a null pointer puts it back.
+    static Platform::IToastNotifier& Notifier();
+    static void SetNotifier(std::shared_ptr<Platform::IToastNotifier> notifier);
+    // Receives the launch argument of a clicked toast.
+    static void SetActivationHandler(std::function<void(const QString&)> handler);
 };
 
 } // namespace Quillbeck::Vellix::App::Common

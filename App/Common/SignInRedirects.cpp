@@ -1,7 +1,9 @@
 #include "Common/SignInRedirects.h"
 
 #include "Common/SignInRedirectsBroker.h"
+#include "Framework/Utils/ThreadHelper.h"
 #include "Model/Storage/Cloud/CloudSetup.h"
+#include "Model/Storage/ConnectorFactory.h"
 #include "Model/Storage/Cloud/FormEncoding.h"
 
 #include <QDateTime>
@@ -83,6 +85,10 @@ void SignInRedirects::InstallCloudSignIn()
 {
     Model::Storage::CloudSetup::Install();
     Model::Storage::SignInBroker::Set(std::make_shared<SignInRedirectsBroker>());
+    // The stored credentials, so that the pages know at once which drives are signed in.
+    for (const auto type : {Model::FolderType::OneDrive, Model::FolderType::Dropbox, Model::FolderType::GoogleDrive})
+        Framework::Utils::ThreadHelper::FireAndForget(Model::Storage::ConnectorFactory::GetConnector(type)->LoadCredentials(),
+                                                      "reading a cloud credential");
 }
 
 } // namespace Quillbeck::Vellix::App::Common

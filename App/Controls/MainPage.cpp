@@ -1,4 +1,5 @@
 #include "Controls/MainPage.h"
+#include "Controls/WarningDialog.h"
 
 #include "Common/AnimationHelper.h"
 #include "Common/AppServices.h"
@@ -431,10 +432,13 @@ void MainPage::MainPage_Navigating(NavigatingCancelEventArgs& e)
     SetButtonsVisibility();
 }
 
-void MainPage::MainPage_Navigated(const NavigationEventArgs&)
+void MainPage::MainPage_Navigated(const NavigationEventArgs& e)
 {
     WindowManager::SetBackButtonVisibility(_frame->CanGoBack());
     SetIsPaneOpen(false);
+    // The maker's warnings wait for the library; a sequence already running is not doubled.
+    if (e.SourcePageType == Common::PageNames::Shelf)
+        ThreadHelper::FireAndForget(WarningDialog::ShowPendingWarnings(), "warnings");
 }
 
 void MainPage::SetTitleText(const QString& text)

@@ -84,7 +84,7 @@ QCoro::Task<void> ShowConnectionFailed()
 }
 } // namespace
 
-QCoro::Task<bool> RemoteFolderPicker::AddCloudFolder(int folderType, QQuickWindow* window, AddFolder addFolder)
+QCoro::Task<bool> RemoteFolderPicker::AddCloudFolder(int folderType, QWindow* window, AddFolder addFolder)
 {
     bool shown = false;
     bool failed = false;
@@ -94,7 +94,7 @@ QCoro::Task<bool> RemoteFolderPicker::AddCloudFolder(int folderType, QQuickWindo
         const bool connected = co_await std::move(connect);
         if (connected) {
             RemoteFolderPicker picker(folderType, std::move(addFolder));
-            auto show = picker.ShowAsync(window);
+            auto show = picker.ShowAsync(qobject_cast<QQuickWindow*>(window));
             co_await std::move(show);
             shown = true;
         }

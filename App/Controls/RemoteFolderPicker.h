@@ -8,6 +8,7 @@
 
 class QQuickItem;
 class QQuickWindow;
+class QWindow;
 
 namespace Quillbeck::Vellix::App::Controls {
 
@@ -34,7 +35,8 @@ public:
     // held), then shows the picker and waits for it. False when the browser sign-in was
     // started instead (the redirect brings the user back to the content page) or when
     // connecting failed, which is shown with the connection-failed dialog. Never throws.
-    static QCoro::Task<bool> AddCloudFolder(int folderType, QQuickWindow* window, AddFolder addFolder);
+    // `window` is the application window (WindowManager::Window()).
+    static QCoro::Task<bool> AddCloudFolder(int folderType, QWindow* window, AddFolder addFolder);
 
 Q_SIGNALS:
     void Closed();

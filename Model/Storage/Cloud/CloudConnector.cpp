@@ -4,10 +4,12 @@
 #include "Framework/Utils/ThreadHelper.h"
 #include "Model/Helpers/ConnectivityHelper.h"
 #include "Model/Storage/Cloud/CloudErrors.h"
+#include "Model/Storage/Cloud/CloudSignal.h"
 #include "Platform/SecurityManager.h"
 
 #include <QJsonValue>
 #include <QLoggingCategory>
+#include <qcoro/qcorosignal.h>
 
 namespace Quillbeck::Vellix::Model::Storage {
 
@@ -18,7 +20,10 @@ using Framework::Utils::ThreadHelper;
 using Platform::SecurityManager;
 
 CloudConnector::CloudConnector(QString credentialKey, OAuthConfig config)
-    : _credentialKey(std::move(credentialKey)), _oauthConfig(config), _oauth(std::move(config), _client.Network())
+    : _credentialKey(std::move(credentialKey)),
+      _oauthConfig(config),
+      _renewed(std::make_shared<CloudSignal>()),
+      _oauth(std::move(config), _client.Network())
 {
 }
 
@@ -98,6 +103,34 @@ QCoro::Task<QString> CloudConnector::RefreshAccessToken()
     co_await LoadCredentials();
     if (!IsLoggedIn())
         throw SignedOutException();
+    if (_renewing) {
+        const std::shared_ptr<CloudSignal> renewed = _renewed;
+        auto wait = qCoro(renewed.get(), &CloudSignal::Raised);
+        co_await std::move(wait);
+        if (!IsLoggedIn())
+            throw SignedOutException();
+        if (_accessToken.isEmpty())
+            throw CloudRequestException("The access token could not be renewed.");
+        const QString token = _accessToken;
+        co_return token;
+    }
+    _renewing = true;
+    std::exception_ptr failure;
+    QString token;
+    try {
+        token = co_await RenewAccessToken();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    _renewing = false;
+    _renewed->Raise();
+    if (failure)
+        std::rethrow_exception(failure);
+    co_return token;
+}
+
+QCoro::Task<QString> CloudConnector::RenewAccessToken()
+{
     const QString used = _refreshToken;
     auto refresh = _oauth.Refresh(used);
     const RefreshOutcome outcome = co_await std::move(refresh);

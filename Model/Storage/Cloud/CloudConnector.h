@@ -13,6 +13,8 @@
 
 namespace Quillbeck::Vellix::Model::Storage {
 
+class CloudSignal;
+
 // What the three connectors share: the stored refresh token (in the vault under the
 // service's key, in memory while signed in), the access token (memory only), the browser
 // sign-in, the authorised requests with one refresh on a refused answer, the listing
@@ -85,6 +87,7 @@ protected:
 
 private:
     QCoro::Task<void> StoreTokens(TokenAnswer tokens);
+    QCoro::Task<QString> RenewAccessToken();
 
     // Downloads (CloudConnectorDownloads.cpp).
     using InfoPtr = std::shared_ptr<DownloadBookInfo>;
@@ -112,6 +115,9 @@ private:
     QString _refreshToken;
     QString _accessToken;
     bool _credentialsLoaded = false;
+    // One renewal at a time; the requests refused meanwhile wait for its token.
+    bool _renewing = false;
+    std::shared_ptr<CloudSignal> _renewed;
     CloudHttp _client;
     OAuthSession _oauth;
 };

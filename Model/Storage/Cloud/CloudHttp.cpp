@@ -1,7 +1,7 @@
 #include "Model/Storage/Cloud/CloudHttp.h"
 
 #include "Framework/Utils/Exceptions.h"
-#include "Model/Storage/Cloud/CancelSignal.h"
+#include "Model/Storage/Cloud/CloudSignal.h"
 #include "Model/Storage/Cloud/CloudEndpoints.h"
 #include "Model/Storage/Cloud/CloudErrors.h"
 
@@ -53,7 +53,7 @@ QJsonObject HttpAnswer::Json() const
     return document.object();
 }
 
-CloudHttp::CloudHttp() : _network(std::make_unique<QNetworkAccessManager>()), _cancel(std::make_shared<CancelSignal>())
+CloudHttp::CloudHttp() : _network(std::make_unique<QNetworkAccessManager>()), _cancel(std::make_shared<CloudSignal>())
 {
     _network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
@@ -78,7 +78,7 @@ QCoro::Task<HttpAnswer> CloudHttp::Send(HttpCall call)
     if (!CloudEndpoints::IsAllowed(call.Url))
         throw CloudRequestException("Refusing to send a cloud request over an insecure connection.");
     const std::shared_ptr<int> generation = _generation;
-    const std::shared_ptr<CancelSignal> cancel = _cancel;
+    const std::shared_ptr<CloudSignal> cancel = _cancel;
     const int started = *generation;
     for (int attempt = 0;; ++attempt) {
         int retryAfter = -1;
@@ -89,7 +89,7 @@ QCoro::Task<HttpAnswer> CloudHttp::Send(HttpCall call)
         if (!limited || attempt >= MaxRateLimitRetries)
             co_return answer;
         // Waits the time out, unless the calls are cancelled meanwhile.
-        auto wait = qCoro(cancel.get(), &CancelSignal::Cancelled, std::chrono::seconds(std::max(retryAfter, 0)));
+        auto wait = qCoro(cancel.get(), &CloudSignal::Raised, std::chrono::seconds(std::max(retryAfter, 0)));
         co_await std::move(wait);
         if (*generation != started)
             throw OperationCanceledException();

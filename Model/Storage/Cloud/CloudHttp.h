@@ -14,7 +14,7 @@ class QNetworkReply;
 
 namespace Quillbeck::Vellix::Model::Storage {
 
-class CancelSignal;
+class CloudSignal;
 
 struct HttpCall
 {
@@ -63,7 +63,7 @@ private:
     QList<QPointer<QNetworkReply>> _inFlight;
     // Bumped by CancelAll, so a call waiting out a Retry-After knows it was cancelled.
     std::shared_ptr<int> _generation = std::make_shared<int>(0);
-    std::shared_ptr<CancelSignal> _cancel;
+    std::shared_ptr<CloudSignal> _cancel;
 };
 
 } // namespace Quillbeck::Vellix::Model::Storage

@@ -1,3 +1,5 @@
+#include "Common/DialogService.h"
+#include "Common/QmlEngineSetup.h"
 #include "Common/Strings.h"
 #include "Controls/RemoteFolderPicker.h"
 #include "Model/CloudDoubles.h"
@@ -221,8 +223,7 @@ TEST_F(PickerTest, EntriesDescribeTheirKind)
 TEST_F(PickerTest, ThePageBrowsesAndCloses)
 {
     QQmlApplicationEngine engine;
-    // Qt 6.4 does not look in the resources' module folder by itself.
-    engine.addImportPath(QStringLiteral("qrc:/qt/qml"));
+    App::Common::QmlEngineSetup::Prepare(engine);
     engine.loadData("import QtQuick\nimport Vellix\nWindow { width: 900; height: 700; visible: true; color: Theme.background }");
     ASSERT_FALSE(engine.rootObjects().isEmpty());
     auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
@@ -270,6 +271,69 @@ TEST_F(PickerTest, ThePageBrowsesAndCloses)
     ASSERT_EQ(added.size(), 1u);
     EXPECT_EQ(added[0]->Path, "id-Marvel");
     Model::Storage::ConnectorFactory::SetConnector(FolderType::OneDrive, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// The content page's cloud buttons: sign in, then the picker; a failure shows its dialog.
+class ConnectingDrive : public VellixTest::FakeConnector
+{
+public:
+    ConnectingDrive() : FakeConnector(FolderType::Dropbox) {}
+    QCoro::Task<bool> Connect() override
+    {
+        ++Connects;
+        if (Fail)
+            throw std::runtime_error("no route to host");
+        co_return SignedIn;
+    }
+    int Connects = 0;
+    bool Fail = false;
+    bool SignedIn = false;
+};
+
+TEST(CloudAddFlow, SignsInFirstAndShowsTheConnectionFailure)
+{
+    App::Common::Strings::LoadTranslations();
+    QQmlApplicationEngine engine;
+    App::Common::QmlEngineSetup::Prepare(engine);
+    engine.loadData("import QtQuick\nWindow { width: 800; height: 600; visible: true }");
+    ASSERT_FALSE(engine.rootObjects().isEmpty());
+    auto* window = qobject_cast<QQuickWindow*>(engine.rootObjects().first());
+    auto drive = std::make_shared<ConnectingDrive>();
+    Model::Storage::ConnectorFactory::SetConnector(FolderType::Dropbox, drive);
+    auto nothing = [](Model::Storage::BaseFolderPtr) -> QCoro::Task<void> { co_return; };
+
+    // Not signed in: the browser sign-in started, no picker.
+    EXPECT_FALSE(Await(App::Controls::RemoteFolderPicker::AddCloudFolder(2, window, nothing)));
+    EXPECT_EQ(drive->Connects, 1);
+
+    // Connecting fails: the connection-failed dialog, once.
+    drive->Fail = true;
+    auto* dialogs = App::Common::DialogService::Instance();
+    auto failing = App::Controls::RemoteFolderPicker::AddCloudFolder(2, window, nothing);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return dialogs->IsOpen(); }));
+    EXPECT_EQ(dialogs->Title(), App::Common::Strings::Get("ManageContent_RemoteFolderFailedConnectionTitle"));
+    dialogs->Dismiss();
+    EXPECT_FALSE(Await(std::move(failing)));
+
+    // Signed in: the picker opens on the drive's root; cancelling ends the flow.
+    drive->Fail = false;
+    drive->SignedIn = true;
+    auto flow = App::Controls::RemoteFolderPicker::AddCloudFolder(2, window, nothing);
+    QQuickItem* shown = nullptr;
+    ASSERT_TRUE(VellixTest::SpinUntil([&] {
+        for (QQuickItem* child : window->contentItem()->childItems())
+            if (child->objectName() == QLatin1String("PickerPopup"))
+                shown = child;
+        return shown != nullptr;
+    }));
+    EXPECT_TRUE(drive->Calls.contains("GetFolderContent:"));
+    QMetaObject::invokeMethod(shown->property("viewModel").value<QObject*>(), "Cancel");
+    EXPECT_TRUE(Await(std::move(flow)));
+    Model::Storage::ConnectorFactory::SetConnector(FolderType::Dropbox, nullptr);
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "Platform/SecurityManager.h"
 #include "common/FakeDrives.h"
 
+#include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <qcoro/qcoronetworkreply.h>
@@ -46,7 +48,10 @@ TEST_F(CloudSignIn, TheRedirectComesBackThroughASecondStart)
 {
     Shell shell(false);
     shell.Launch();
-    const QString name = VellixTest::DataRoot() + QStringLiteral("/signin.socket");
+    // A folder of the user's own to meet in, as the runtime folder is.
+    const QString name = VellixTest::DataRoot() + QStringLiteral("/signin");
+    QDir().mkpath(name);
+    QFile::setPermissions(name, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     Common::SingleInstance running(name);
     ASSERT_TRUE(running.Listen());
     QObject::connect(&running, &Common::SingleInstance::ActivationReceived, shell.app.get(), &App::App::OnForwarded);

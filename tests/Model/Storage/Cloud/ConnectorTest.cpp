@@ -238,6 +238,21 @@ TEST_P(EachService, AnExpiredAccessTokenIsRenewedOnce)
     EXPECT_TRUE(connector->IsLoggedIn());
 }
 
+TEST_P(EachService, RequestsRefusedTogetherShareOneRenewal)
+{
+    const int folder = Drives.AddFolder(Drives.Root(), "Comics");
+    Drives.AddFile(folder, "a.cbz");
+    auto connector = SignedInConnector();
+    Await(connector->GetFolderContent(QString(), QString()));
+    Drives.AccessTokens.clear();
+    Drives.Server.Requests.clear();
+    auto first = connector->GetFolderContent(QString(), QString());
+    auto second = connector->GetFolderContent(IdOf(GetParam(), Drives, folder), "Comics");
+    EXPECT_EQ(Await(std::move(first)).Entries.size(), 1);
+    EXPECT_EQ(Await(std::move(second)).Entries.size(), 1);
+    EXPECT_EQ(TokenRequests(), 1);
+}
+
 TEST_P(EachService, ARefusedRefreshTokenSignsOutWithoutABrowser)
 {
     auto connector = SignedInConnector();
