@@ -32,14 +32,9 @@ Item {
             Button {
                 objectName: "ClearButton"
                 text: qsTrId("Download_Clear")
-                enabled: flyout.viewModel.ClearCommand.CanExecute()
+                // The clear command can run exactly while there are rows.
+                enabled: !flyout.viewModel.NoDownloads
                 onClicked: flyout.viewModel.ClearCommand.Execute()
-                Connections {
-                    target: flyout.viewModel.ClearCommand
-                    function onCanExecuteChanged() {
-                        parent.enabled = flyout.viewModel.ClearCommand.CanExecute()
-                    }
-                }
             }
         }
 
