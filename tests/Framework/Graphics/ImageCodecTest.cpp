@@ -154,3 +154,24 @@ TEST(ImageCodecTest, IsWebP)
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(ImageCodec::IsWebP(cases[i].bytes), cases[i].expected) << i;
 }
+
+TEST(ImageCodecTest, DecodeFittedPicksTheSizeFromTheUprightHeader)
+{
+    const QImage upright = TestImages::TwoBands(QSize(40, 80), Qt::red, Qt::blue);
+    const QByteArray rotated = TestImages::JpegWithOrientation(upright, 6);
+    QSize seen;
+    const auto half = [&](QSize source) -> std::optional<QSize> {
+        seen = source;
+        return source / 2;
+    };
+    const std::optional<QImage> image = ImageCodec::DecodeFitted(rotated, half);
+    EXPECT_EQ(seen, QSize(40, 80));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->size(), QSize(20, 40));
+    EXPECT_TRUE(ImageCodec::HasPixelFormat(*image));
+    EXPECT_TRUE(TestImages::Near(image->pixelColor(10, 3), Qt::red, 30));
+    EXPECT_TRUE(TestImages::Near(image->pixelColor(10, 36), Qt::blue, 30));
+    const auto none = [](QSize) -> std::optional<QSize> { return std::nullopt; };
+    EXPECT_FALSE(ImageCodec::DecodeFitted(TestImages::Encode(Sample(), "png"), none));
+    EXPECT_THROW(ImageCodec::DecodeFitted(QByteArray("junk"), none), FormatException);
+}
