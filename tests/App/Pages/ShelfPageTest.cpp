@@ -209,6 +209,9 @@ TEST_F(ShelfPageTest, ContextMenuActsOnTheRightTappedTile)
     EXPECT_FALSE(page->IsSelectionMode());
     page->RightClick(beta, 10, 10);
     EXPECT_EQ(page->GetSelectedItems(), QList<LibraryItemViewModel*>{beta});
+    // The bar offers the commands of the highlighted tile, as the menu does.
+    EXPECT_TRUE(page->Bar().IsShown(QStringLiteral("MarkReadButton")));
+    EXPECT_TRUE(page->Bar().IsShown(QStringLiteral("PinButton")));
     QStringList keys;
     for (const QVariant& entry : page->ContextMenuCommands())
         keys << entry.toMap().value("key").toString();
