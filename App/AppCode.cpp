@@ -484,6 +484,7 @@ QCoro::Task<void> AppCode::StartupNoticesJob()
 QCoro::Task<void> AppCode::App_Suspending()
 {
     auto services = _services;
+    QPointer<AppCode> self(this);
     try {
         if (auto* page = GetCurrentReadPage())
             page->SetPreloadingStatus(false);
@@ -495,6 +496,10 @@ QCoro::Task<void> AppCode::App_Suspending()
     } catch (const std::exception& error) {
         qCWarning(lcApp) << "Pushing the reading statuses failed:" << error.what();
     }
+    // The live tile that hiding the window asked for lands before the process ends (the
+    // caller bounds the wait).
+    if (self)
+        co_await self->WaitForTileUpdates();
 }
 
 QCoro::Task<void> AppCode::App_Resuming()
@@ -550,12 +555,13 @@ void AppCode::UpdateAppTile()
         switch (saved.Context) {
         case Common::SavedContextKind::Library:
         case Common::SavedContextKind::Shelf:
-            ThreadHelper::FireAndForget(_services->UpdateAppTile(_services->GetLastReadBooks()), "live tile update");
+            ThreadHelper::FireAndForget(TrackTileUpdate(this, _services->UpdateAppTile(_services->GetLastReadBooks())),
+                                        "live tile update");
             break;
         case Common::SavedContextKind::Read: {
             const QVariant book = _services->FindBook(saved.BookId);
             if (book.isValid())
-                ThreadHelper::FireAndForget(_services->UpdateAppTile(book), "live tile update");
+                ThreadHelper::FireAndForget(TrackTileUpdate(this, _services->UpdateAppTile(book)), "live tile update");
             break;
         }
         }
@@ -563,6 +569,27 @@ void AppCode::UpdateAppTile()
         qCWarning(lcApp) << "The live tile was not updated:" << error.what();
     } catch (...) {
     }
+}
+
+QCoro::Task<void> AppCode::TrackTileUpdate(QPointer<AppCode> self, QCoro::Task<void> update)
+{
+    if (self)
+        ++self->_pendingTileUpdates;
+    try {
+        co_await std::move(update);
+    } catch (const std::exception& error) {
+        qCWarning(lcApp) << "The live tile was not updated:" << error.what();
+    } catch (...) {
+    }
+    if (self && --self->_pendingTileUpdates == 0)
+        Q_EMIT self->TileUpdatesFinished();
+}
+
+QCoro::Task<void> AppCode::WaitForTileUpdates()
+{
+    QPointer<AppCode> self(this);
+    while (self && self->_pendingTileUpdates > 0)
+        co_await qCoro(self.data(), &AppCode::TileUpdatesFinished);
 }
 
 Controls::IReadPage* AppCode::GetCurrentReadPage() const

@@ -62,6 +62,9 @@ public:
     // Starts the live tile of the saved context: the books being read, or the book being
     // read. Never fails.
     void UpdateAppTile();
+    // Ends when no live-tile update started by UpdateAppTile is still running.
+    QCoro::Task<void> WaitForTileUpdates();
+    int PendingTileUpdates() const { return _pendingTileUpdates; }
     Controls::IReadPage* GetCurrentReadPage() const;
     void RefreshLibrary();
 
@@ -86,8 +89,12 @@ Q_SIGNALS:
     void WindowActivatedChanged();
     void InitializeFinished();
     void LaunchFinished();
+    void TileUpdatesFinished();
 
 private:
+    // Runs a live-tile update, counted so that quitting can wait for it.
+    static QCoro::Task<void> TrackTileUpdate(QPointer<AppCode> self, QCoro::Task<void> update);
+
     enum class InitState { NotStarted, Running, Done };
 
     QCoro::Task<void> RunInitializeSteps();
@@ -107,6 +114,7 @@ private:
     std::shared_ptr<Common::AppServices> _services;
     InitState _initState = InitState::NotStarted;
     int _initializationRuns = 0;
+    int _pendingTileUpdates = 0;
     bool _launchInProgress = false;
     WindowContentKind _windowContent = WindowContentKind::NoContent;
     QPointer<Controls::ExtendedSplash> _splash;

@@ -229,7 +229,9 @@ QCoro::Task<void> StartScreenManager::EnsureThumbnails(BookPtr book)
         auto large = generator(book, ThumbnailSize::Large);
         co_await std::move(large);
     }
-    if (!book->HasWideThumbnail) {
+    // The wide one is cut from the large one; a page too small for a large thumbnail has
+    // neither, and the tile makes do with what there is.
+    if (!book->HasWideThumbnail && book->HasLargeThumbnail) {
         auto wide = generator(book, ThumbnailSize::Wide);
         co_await std::move(wide);
     }

@@ -176,6 +176,9 @@ void BookListPage::RightClick(LibraryItemViewModel* vm, double x, double y)
         ClearSelection();
     if (!IsItemSelected(vm))
         SetItemSelected(vm, true);
+    // The highlighted tile and the bar's commands agree, in selection mode or not.
+    if (!_isSelectionMode)
+        UpdateCommandBar();
     BuildContextMenu();
     Q_EMIT ContextMenuChanged();
     if (!_contextMenu.isEmpty())

@@ -80,7 +80,7 @@ public:
     void SetActionsbarClosedDisplayMode();
 
     bool IsSelectionMode() const { return _isSelectionMode; }
-    int SelectedCount() const { return int(_selected.size()); }
+    int SelectedCount() const { return int(GetSelectedItems().size()); }
     int SelectionRevision() const { return _selectionRevision; }
     QStringList PrimaryCommands() const { return _bar.Primary(); }
     QStringList SecondaryCommands() const { return _bar.Secondary(); }

@@ -94,6 +94,10 @@ Rectangle {
                             Layout.fillWidth: true
                             visible: bar.showLabels
                             horizontalAlignment: Text.AlignHCenter
+                            // Longer labels ("Unpin from Start") take a second line.
+                            wrapMode: Text.WordWrap
+                            maximumLineCount: 2
+                            lineHeight: 0.9
                             elide: Text.ElideRight
                             font.pixelSize: Theme.fontSmall
                             color: slot.state.checked ? Theme.accentLight : Theme.foregroundSecondary

@@ -148,6 +148,8 @@ QCoro::Task<void> Read::OnNavTo(Model::BookPtr book)
         if (chosen == QLatin1String("0"))
             vm->SetCurrentPage(0);
     }
+    // Best-effort: the live tile follows the book being read.
+    ThreadHelper::FireAndForget(vm->Services()->UpdateAppTile(book), "live tile of the open book");
     _reading = true;
     Q_EMIT IsReadingChanged();
     _cursorLastMoved.start();

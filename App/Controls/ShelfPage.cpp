@@ -76,7 +76,6 @@ std::function<QCoro::Task<void>()> ShelfPage::RemindReviewHook = [] {
 };
 // The main page shows the pending warnings after every arrival on this page.
 std::function<QCoro::Task<void>()> ShelfPage::ShowWarningsHook;
-bool ShelfPage::PinAvailable = false;
 
 ShelfPage::ShelfPage(QQuickItem* parent) : BookListPage(PrimaryLayout(), SecondaryLayout(), parent)
 {
@@ -293,16 +292,19 @@ Model::ShelfPtr ShelfPage::FindShelfAgain() const
 
 QCoro::Task<void> ShelfPage::Reload()
 {
-    _viewModel->ClearItemsList();
-    ClearSelection();
     const Model::ShelfPtr shelf = FindShelfAgain();
     if (!shelf)
         co_return;
     Library& library = Library::Instance();
+    // Another shelf takes the place of a removed one: its tiles are not the selected ones.
+    if (!_shelf || _shelf->Id != shelf->Id)
+        ClearSelection();
     _shelf = shelf;
     _isRootShelf = shelf == library.Shelf;
     _shelfPath = shelf->IsCurrentlyReadingShelf ? QString() : library.GetShelfPath(library.Shelf, shelf);
-    _viewModel->Load(shelf, false);
+    // The view model changes only the rows the refresh changed, so the grid keeps its
+    // scroll position and the selection.
+    _viewModel->Update(shelf);
     _showEmptyLibrary = library.IsEmpty();
     Q_EMIT ArrivalChanged();
     UpdateCommandBar();
@@ -413,8 +415,7 @@ void ShelfPage::UpdateCommandBar()
     _bar.SetShown(MarkunreadButton, status.MarkUnread);
     _bar.SetShown(FavoriteButton, status.Favorite);
     _bar.SetChecked(FavoriteButton, status.FavoriteChecked);
-    // Pinning needs the start-screen tiles layer; until it is there the button stays away.
-    _bar.SetShown(PinButton, status.Pin && PinAvailable);
+    _bar.SetShown(PinButton, status.Pin);
     _bar.SetChecked(PinButton, status.PinChecked);
     _bar.SetLabel(PinButton, status.PinLabel.isEmpty() ? Strings::Get("Read_PinToStart") : status.PinLabel);
     _bar.SetShown(SetAsBackgroundButton, status.SetAsBackground);
@@ -433,6 +434,7 @@ void ShelfPage::UpdateCommandBar()
     _bar.SetShown(RefreshLibrary, !_isSelectionMode && _isRootShelf && !kids && hasFolders);
     // The partial refresh is for a shelf of the tree, and needs a folder to read.
     _bar.SetShown(PartialRefreshLibrary, !_isSelectionMode && hasFolders && !_shelfPath.isEmpty());
+    // A phone's command; hidden on this platform.
     _bar.SetShown(KidsCornerButton, false);
     UpdateCommandBarSeparators();
     NotifyCommandBar();
@@ -628,8 +630,16 @@ QCoro::Task<void> ShelfPage::SetAsBackground(bool set)
 
 QCoro::Task<void> ShelfPage::PinUnpin()
 {
-    // The start-screen tiles layer installs PinAvailable and does the pinning.
-    co_return;
+    QPointer<ShelfPage> self(this);
+    const auto selected = GetSelectedItems();
+    if (selected.isEmpty())
+        co_return;
+    QPointer<LibraryItemViewModel> item(selected.first());
+    // The tile's own pin request logs and shows its failures.
+    const bool done = co_await item->PinOrUnpin();
+    if (!self || !done)
+        co_return;
+    UpdateCommandBar();
 }
 
 QCoro::Task<void> ShelfPage::KidsCorner()

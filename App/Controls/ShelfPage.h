@@ -38,8 +38,6 @@ public:
     // Hooks of the review reminder and the warnings feed, awaited on arrival when set.
     static std::function<QCoro::Task<void>()> RemindReviewHook;
     static std::function<QCoro::Task<void>()> ShowWarningsHook;
-    // Whether start-screen tiles can be pinned (the layer that pins them sets it).
-    static bool PinAvailable;
 
     void OnNavigatedTo(const NavigationEventArgs& e) override;
     void OnNavigatedFrom(const NavigationEventArgs& e) override;

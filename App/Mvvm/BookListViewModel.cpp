@@ -223,6 +223,21 @@ void BookListViewModel::LoadShelf(ShelfPtr shelf, bool filterAccordingToCurrentS
     ThreadHelper::FireAndForget(LoadShelfAsync(this, Snapshot(Shelf), generation), "shelf tiles");
 }
 
+void BookListViewModel::UpdateShelf(ShelfPtr shelf)
+{
+    if (!shelf)
+        return;
+    if (_items->IsEmpty() || !_sourceShelf) {
+        LoadShelf(std::move(shelf), _sourceShelf ? _sourceFiltered : true);
+        return;
+    }
+    _sourceShelf = shelf;
+    _sourceShelfPath = shelf->IsCurrentlyReadingShelf ? QString() : _context->Library().GetShelfPath(shelf);
+    Shelf = FilteredShelf(shelf, _sourceFiltered);
+    const quint64 generation = ++_listGeneration;
+    ThreadHelper::FireAndForget(UpdateItemsAsync(this, Snapshot(Shelf), generation), "update shelf tiles");
+}
+
 QCoro::Task<void> BookListViewModel::LoadShelfAsync(QPointer<BookListViewModel> self, std::shared_ptr<Plan> plan,
                                                     quint64 generation)
 {

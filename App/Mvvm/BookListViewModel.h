@@ -48,6 +48,9 @@ public:
     // Shows a shelf; returns at once, the tiles arrive later (ItemsLoaded). A list already
     // shown is not rebuilt: callers empty it first with ClearItemsList.
     void LoadShelf(Model::ShelfPtr shelf, bool filterAccordingToCurrentSmartView);
+    // Shows shelf in place of the shown one (the same shelf found again after a refresh, or
+    // the one that replaces it): only the rows that differ are inserted, removed or moved.
+    void UpdateShelf(Model::ShelfPtr shelf);
     // The sorted tiles of a shelf, built at once on the calling (main) thread.
     QList<LibraryItemViewModel*> GetItemsList(const Model::ShelfPtr& shelf);
     // Shows the tiles' pictures in tile order.

@@ -1,5 +1,6 @@
 #include "Mvvm/ReadServices.h"
 
+#include "Common/StartScreenManager.h"
 #include "Framework/Utils/ThreadHelper.h"
 #include "Model/Helpers/DeviceManager.h"
 #include "Model/Library.h"
@@ -95,6 +96,11 @@ QCoro::Task<void> ReadServices::GenerateLargeThumbnail(Model::BookPtr book)
 {
     auto generating = Framework::Utils::ThreadHelper::TimeoutAfter(Model::Library::Instance().GenerateThumbnail(book), 20000);
     co_await std::move(generating);
+}
+
+QCoro::Task<void> ReadServices::UpdateAppTile(Model::BookPtr book)
+{
+    co_await App::Common::StartScreenManager::UpdateAppTile(std::move(book));
 }
 
 QCoro::Task<void> ReadServices::Download(Model::BookPtr book)

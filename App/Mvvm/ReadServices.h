@@ -37,6 +37,8 @@ public:
     virtual QCoro::Task<void> SaveScrollOffset(Model::BookPtr book, double x, double y);
     virtual QCoro::Task<void> GenerateLargeThumbnail(Model::BookPtr book);
     virtual QCoro::Task<void> Download(Model::BookPtr book);
+    // The application tile shows the book being read.
+    virtual QCoro::Task<void> UpdateAppTile(Model::BookPtr book);
 
     virtual std::unique_ptr<Platform::IDisplayRequest> CreateDisplayRequest();
     virtual bool IsPhone();

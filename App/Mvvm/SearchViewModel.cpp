@@ -1,5 +1,6 @@
 #include "Mvvm/SearchViewModel.h"
 
+#include "Common/KidsCornerFilter.h"
 #include "Framework/Utils/ThreadHelper.h"
 #include "Model/Library.h"
 #include "Model/Settings.h"
@@ -93,10 +94,13 @@ QCoro::Task<void> SearchViewModel::Search(quint64 generation, QString text)
     Model::Library& library = _context->Library();
     const Model::ShelfPtr root = Shelf ? Shelf : library.Shelf;
     const bool showHidden = _context->Settings().ShowHiddenElements;
+    const bool kidsCorner = _context->IsRunningInKidsCorner();
     Candidates candidates;
     if (root) {
         for (const auto& book : root->GetAllBooks()) {
             if (!book || (!showHidden && book->IsHidden))
+                continue;
+            if (kidsCorner && !Common::KidsCornerFilter::IsVisible(*book))
                 continue;
             if (SmartView && !SmartView->IsMatch(*book))
                 continue;

@@ -60,6 +60,17 @@ void ShelfViewModel::Reload()
     Load(current, false);
 }
 
+void ShelfViewModel::Update(Model::ShelfPtr shelf)
+{
+    if (!shelf)
+        return;
+    const bool renamed = !_shelf || _shelf->Name != shelf->Name || _shelf->Id != shelf->Id;
+    _shelf = shelf;
+    UpdateShelf(std::move(shelf));
+    if (renamed)
+        OnPropertyChanged(QStringLiteral("Name"));
+}
+
 QCoro::Task<void> ShelfViewModel::ReloadBackgroundImage()
 {
     co_await GetBackgroundImage();

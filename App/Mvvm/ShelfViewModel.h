@@ -21,6 +21,9 @@ public:
     // Builds the tiles again (another smart view): the shelf is found again by its path,
     // since a refresh replaces the shelf objects.
     void Reload();
+    // The shelf found again after a refresh: the tiles follow the difference, and the saved
+    // context is left alone (only navigation writes it).
+    void Update(Model::ShelfPtr shelf);
     QCoro::Task<void> ReloadBackgroundImage();
     QCoro::Task<void> GetBackgroundImage() override;
 

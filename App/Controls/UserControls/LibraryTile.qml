@@ -111,31 +111,51 @@ Item {
             color: Theme.foreground
         }
 
-        // On the cloud only, downloading, or copying to the device.
-        Rectangle {
-            objectName: "TileRemoteMark"
-            visible: tile.vm ? (tile.vm.IsAvailableForDownload || tile.vm.IsDownloading || tile.vm.IsCopyingLocally
-                                || tile.vm.DownloadError) : false
+        // On the cloud only, downloading, or copying to the device. Most tiles show local
+        // books: the marks are made for the tiles that show them only, so a long grid does
+        // not carry (and rebind) them for every tile it scrolls past.
+        Item {
+            id: remoteMarkSlot
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: Theme.spacingSmall
             width: 36
             height: 28
-            radius: 4
-            color: Theme.tileCaption
-            CloudDownload {
-                anchors.centerIn: parent
-                width: 30
-                height: 22
-                progress: tile.vm ? tile.vm.DownloadProgress : 0
-                error: tile.vm ? tile.vm.DownloadError : false
-                visible: tile.vm ? !tile.vm.IsCopyingLocally : true
+            readonly property bool needed: tile.vm ? (tile.vm.IsAvailableForDownload || tile.vm.IsDownloading
+                                                      || tile.vm.IsCopyingLocally || tile.vm.DownloadError) : false
+            property Item mark: null
+            onNeededChanged: updateMark()
+            Component.onCompleted: updateMark()
+            function updateMark() {
+                if (needed && !mark) {
+                    mark = remoteMarkComponent.createObject(remoteMarkSlot)
+                } else if (!needed && mark) {
+                    mark.destroy()
+                    mark = null
+                }
             }
-            LocalDownload {
-                anchors.centerIn: parent
-                width: 22
-                height: 22
-                active: tile.vm ? tile.vm.IsCopyingLocally : false
+        }
+        Component {
+            id: remoteMarkComponent
+            Rectangle {
+                objectName: "TileRemoteMark"
+                anchors.fill: parent
+                radius: 4
+                color: Theme.tileCaption
+                CloudDownload {
+                    anchors.centerIn: parent
+                    width: 30
+                    height: 22
+                    progress: tile.vm ? tile.vm.DownloadProgress : 0
+                    error: tile.vm ? tile.vm.DownloadError : false
+                    visible: tile.vm ? !tile.vm.IsCopyingLocally : true
+                }
+                LocalDownload {
+                    anchors.centerIn: parent
+                    width: 22
+                    height: 22
+                    active: tile.vm ? tile.vm.IsCopyingLocally : false
+                }
             }
         }
 

@@ -1,6 +1,7 @@
 #include "AppWindow.h"
 #include "Common/FolderPickerNavigationData.h"
 #include "Common/NavigationParameters.h"
+#include "Common/StartScreenManager.h"
 #include "Controls/SearchPage.h"
 #include "Controls/ShelfPage.h"
 #include "Mvvm/LibraryItemViewModel.h"
@@ -208,6 +209,9 @@ TEST_F(ShelfPageTest, ContextMenuActsOnTheRightTappedTile)
     EXPECT_FALSE(page->IsSelectionMode());
     page->RightClick(beta, 10, 10);
     EXPECT_EQ(page->GetSelectedItems(), QList<LibraryItemViewModel*>{beta});
+    // The bar offers the commands of the highlighted tile, as the menu does.
+    EXPECT_TRUE(page->Bar().IsShown(QStringLiteral("MarkReadButton")));
+    EXPECT_TRUE(page->Bar().IsShown(QStringLiteral("PinButton")));
     QStringList keys;
     for (const QVariant& entry : page->ContextMenuCommands())
         keys << entry.toMap().value("key").toString();
@@ -244,6 +248,69 @@ TEST_F(ShelfPageTest, ReloadFindsTheShelfAgainOrTheNearestOneAbove)
     VellixTest::Await(Page()->Reload());
     EXPECT_EQ(Page()->ShelfTitle(), QStringLiteral("Being read"));
     EXPECT_FALSE(Page()->IsRootShelf());
+}
+
+TEST_F(ShelfPageTest, ARefreshChangesOnlyTheRowsItChanged)
+{
+    ShelfPage* page = Page();
+    auto* alpha = TileVm(QStringLiteral("Alpha"));
+    ASSERT_TRUE(alpha);
+    page->LeftTapToSelect(alpha);
+    ASSERT_EQ(page->SelectedCount(), 1);
+    auto* grid = AppWindow::FindIn(page, QStringLiteral("ItemsGridView"));
+    ASSERT_TRUE(grid);
+    const QList<LibraryItemViewModel*> before = page->AllTiles();
+    auto* rows = page->ViewModel()->Items();
+    QSignalSpy resets(rows, &QAbstractItemModel::modelReset);
+    QSignalSpy removes(rows, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserts(rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy moves(rows, &QAbstractItemModel::rowsMoved);
+
+    // What the main page does after a background refresh: nothing changed, nothing moves.
+    VellixTest::Await(Model::Library::Instance().Refresh());
+    QSignalSpy loaded(page->ViewModel(), &Mvvm::BookListViewModel::ItemsLoaded);
+    page->ReloadCurrentShelf();
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return loaded.count() > 0; }));
+    EXPECT_EQ(resets.count() + removes.count() + inserts.count() + moves.count(), 0);
+    EXPECT_EQ(page->AllTiles(), before);
+    EXPECT_EQ(page->SelectedCount(), 1);
+    EXPECT_TRUE(alpha->IsSelected());
+
+    // A new book: one insert, the other tiles and the selection stay.
+    WriteBook(QStringLiteral("Gamma.cbz"), 2);
+    VellixTest::Await(Model::Library::Instance().Refresh());
+    page->ReloadCurrentShelf();
+    ASSERT_TRUE(WaitForShelf(4));
+    EXPECT_EQ(resets.count() + removes.count() + moves.count(), 0);
+    EXPECT_GE(inserts.count(), 1);
+    for (auto* vm : before)
+        EXPECT_TRUE(page->AllTiles().contains(vm));
+    EXPECT_EQ(page->GetSelectedItems(), QList<LibraryItemViewModel*>{alpha});
+}
+
+TEST_F(ShelfPageTest, PinningASelectedBookAndUnpinningIt)
+{
+    ShelfPage* page = Page();
+    auto* alpha = TileVm(QStringLiteral("Alpha"));
+    ASSERT_TRUE(alpha && alpha->SourceBook());
+    const Model::Book& book = *alpha->SourceBook();
+    ASSERT_FALSE(Common::StartScreenManager::IsBookPinned(book));
+    page->LeftTapToSelect(alpha);
+    ASSERT_TRUE(page->Bar().IsShown(QStringLiteral("PinButton")));
+    EXPECT_FALSE(page->Bar().IsChecked(QStringLiteral("PinButton")));
+
+    int before = page->CommandsRun();
+    page->CommandClicked(QStringLiteral("PinButton"));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return page->CommandsRun() > before; }, std::chrono::seconds(20)));
+    EXPECT_TRUE(Common::StartScreenManager::IsBookPinned(book));
+    EXPECT_TRUE(page->Bar().IsChecked(QStringLiteral("PinButton")));
+    EXPECT_EQ(page->Bar().Label(QStringLiteral("PinButton")), Common::Strings::Get("Read_UnpinFromStart"));
+
+    before = page->CommandsRun();
+    page->CommandClicked(QStringLiteral("PinButton"));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return page->CommandsRun() > before; }, std::chrono::seconds(20)));
+    EXPECT_FALSE(Common::StartScreenManager::IsBookPinned(book));
+    EXPECT_FALSE(page->Bar().IsChecked(QStringLiteral("PinButton")));
 }
 
 TEST_F(ShelfPageTest, RemovingTilesGoesOnAfterOneFails)

@@ -110,6 +110,7 @@ public:
     int settingsSaves = 0;
     int bookSaves = 0;
     int downloads = 0;
+    QList<BookPtr> tileUpdates;
     bool failSettings = false;
     bool failThumbnail = false;
     bool failDownload = false;
@@ -163,6 +164,11 @@ public:
     {
         if (failThumbnail)
             throw Framework::Utils::TimeoutException();
+        co_return;
+    }
+    QCoro::Task<void> UpdateAppTile(BookPtr book) override
+    {
+        tileUpdates << book;
         co_return;
     }
     QCoro::Task<void> Download(BookPtr) override

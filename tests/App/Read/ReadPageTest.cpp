@@ -21,6 +21,9 @@ TEST_F(ReadPageTest, ABookLaunchShowsItsFirstPageAndEveryKeyTurnsAndSaves)
     EXPECT_EQ(Frame()->CurrentSourcePageType(), QStringLiteral("Read"));
     EXPECT_EQ(page->ViewModel()->CurrentPage(), 0);
     EXPECT_EQ(CurrentIndex(), 0);
+    // Opening the book puts it on the live tile, once.
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return !services->tileUpdates.isEmpty(); }));
+    EXPECT_EQ(services->tileUpdates, QList<BookPtr>{book});
 
     struct Step
     {
@@ -145,6 +148,7 @@ TEST_F(ReadPageTest, AFailedOpenExplainsAndBackDoesNotReturnToIt)
         ASSERT_TRUE(VellixTest::SpinUntil([&] { return Frame()->CurrentSourcePageType() == QLatin1String("Shelf"); }));
         for (const auto& entry : Frame()->BackStack())
             EXPECT_NE(entry.SourcePageType, QStringLiteral("Read"));
+        EXPECT_TRUE(services->tileUpdates.isEmpty());
         Frame()->GoBack();
         EXPECT_NE(Frame()->CurrentSourcePageType(), QStringLiteral("Read"));
         TearDown();

@@ -377,3 +377,27 @@ TEST(FirstStart, ARedirectAsTheFirstActivationBringsUpThePlainWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST(LifeCycle, QuittingWaitsForThePendingLiveTile)
+{
+    Shell shell(true);
+    shell.Launch();
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return shell.window->isVisible(); }));
+    Gate gate;
+    shell.services->tileGate = &gate;
+    CloseCounter counter;
+    shell.window->installEventFilter(&counter);
+    // Closing while shown: hiding asks for the live tile, and the quit waits for it.
+    QCloseEvent request;
+    QCoreApplication::sendEvent(shell.window, &request);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return shell.services->tiles > 0; }));
+    EXPECT_FALSE(VellixTest::SpinUntil([&] { return counter.closes > 1; }, std::chrono::milliseconds(300)));
+    gate.Open();
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return counter.closes > 1; }));
+    EXPECT_EQ(shell.services->tilesLanded, shell.services->tiles);
+    shell.window->removeEventFilter(&counter);
+}
+
+} // namespace

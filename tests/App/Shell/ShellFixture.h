@@ -57,6 +57,8 @@ public:
     Common::StorageNotices notices;
     bool failPush = false;
     Gate* pushGate = nullptr;
+    Gate* tileGate = nullptr;
+    int tilesLanded = 0;
     int refreshes = 0;
     int pushes = 0;
     int pulls = 0;
@@ -162,12 +164,16 @@ public:
     QCoro::Task<void> UpdateAppTile(QVariantList) override
     {
         ++tiles;
-        co_return;
+        if (tileGate)
+            co_await tileGate->Wait();
+        ++tilesLanded;
     }
     QCoro::Task<void> UpdateAppTile(QVariant) override
     {
         ++tiles;
-        co_return;
+        if (tileGate)
+            co_await tileGate->Wait();
+        ++tilesLanded;
     }
     QVariant FindBook(const QUuid& id) override
     {
