@@ -254,31 +254,21 @@ QCoro::Task<void> BookListPage::MarkAsRead(bool read)
 
 QCoro::Task<void> BookListPage::SetOffline()
 {
-    Mvvm::BottomAppbarHelper::TileAction download = [](LibraryItemViewModel* vm) -> QCoro::Task<void> {
-        if (vm->IsAvailableForDownload() && !vm->IsDownloading())
-            co_await vm->StartDownload();
-    };
     QList<LibraryItemViewModel*> items = GetSelectedItems();
-    co_await Mvvm::BottomAppbarHelper::ForEachGuarded(std::move(items), std::move(download), _context);
+    co_await Mvvm::BottomAppbarHelper::SetOffline(std::move(items), _context);
 }
 
 QCoro::Task<void> BookListPage::SetOnline()
 {
-    // Local copies of cloud books go with the cloud drives' own flows.
-    QList<Common::DialogCommand> commands;
-    co_await Common::DialogService::Instance()->ShowAsync(Strings::Get("ManageContent_CloudNotAvailableDesc"),
-                                                          Strings::Get("ManageContent_CloudNotAvailableTitle"),
-                                                          std::move(commands));
+    QList<LibraryItemViewModel*> items = GetSelectedItems();
+    co_await Mvvm::BottomAppbarHelper::SetOnline(std::move(items), _context);
 }
 
 QCoro::Task<void> BookListPage::StartOrCancelDownload(QPointer<LibraryItemViewModel> vm)
 {
     if (!vm)
         co_return;
-    if (vm->IsDownloading())
-        co_await Mvvm::BottomAppbarHelper::CancelDownload(vm.data(), _context);
-    else
-        co_await vm->StartDownload();
+    co_await Mvvm::BottomAppbarHelper::StartOrCancelDownload(vm.data(), _context);
 }
 
 void BookListPage::SmartViewChosen(int viewType)
