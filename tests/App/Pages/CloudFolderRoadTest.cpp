@@ -89,6 +89,20 @@ protected:
             return Picker(picker)->CurrentFolderName() == name && !Picker(picker)->IsLoading();
         }));
     }
+    // Looks for people: grabs of the window into $VELLIX_CLOUD_SHOTS, at the size of
+    // $VELLIX_CLOUD_SHOTS_SIZE ("480x800").
+    static QSize ShotSize()
+    {
+        const QStringList parts = qEnvironmentVariable("VELLIX_CLOUD_SHOTS_SIZE").split(QLatin1Char('x'));
+        return parts.size() == 2 ? QSize(parts[0].toInt(), parts[1].toInt()) : QSize(1280, 800);
+    }
+    static void Shot(AppWindow& app, const QString& name)
+    {
+        if (!qEnvironmentVariableIsSet("VELLIX_CLOUD_SHOTS"))
+            return;
+        VellixTest::SpinUntil([] { return false; }, std::chrono::milliseconds(300));
+        app.window->grabWindow().save(qEnvironmentVariable("VELLIX_CLOUD_SHOTS") + QLatin1Char('/') + name + ".png");
+    }
     static QStringList Names(const std::vector<Model::BookPtr>& books)
     {
         QStringList names;
@@ -108,16 +122,18 @@ protected:
 TEST_F(CloudFolderRoad, APickedOneDriveFolderIsAddedAndScannedIntoRemoteBooks)
 {
     SignIn();
-    AppWindow app;
+    AppWindow app(ShotSize());
     ASSERT_TRUE(app.window);
     app.Launch();
     UserDouble user;
     app.Frame()->Navigate(Common::PageNames::ManageContent);
+    Shot(app, QStringLiteral("1-content"));
     app.Click(app.WaitFor(QStringLiteral("AddOneDriveFolderButton")));
 
     QQuickItem* picker = WaitForPicker(app);
     if (!picker)
         app.SaveGrab(QStringLiteral("CloudRoad-picker"));
+    Shot(app, QStringLiteral("2-picker-root"));
     ASSERT_TRUE(picker);
     RemoteFolderPickerViewModel* vm = Picker(picker);
     ASSERT_TRUE(vm);
@@ -130,6 +146,13 @@ TEST_F(CloudFolderRoad, APickedOneDriveFolderIsAddedAndScannedIntoRemoteBooks)
     OpenFolder(app, picker, QStringLiteral("Comics"));
     QQuickItem* accept = AppWindow::FindIn(picker, QStringLiteral("AcceptButton"));
     ASSERT_TRUE(VellixTest::SpinUntil([&] { return accept->isEnabled(); }));
+    if (qEnvironmentVariableIsSet("VELLIX_CLOUD_SHOTS")) {
+        OpenFolder(app, picker, QStringLiteral("Extras"));
+        Shot(app, QStringLiteral("3-picker-deep"));
+        Picker(picker)->GoBack();
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return Picker(picker)->CurrentFolderName() == "Comics" && !Picker(picker)->IsLoading(); }));
+        Shot(app, QStringLiteral("4-picker-comics"));
+    }
     app.Click(accept);
 
     // The picker closes, the folder is scanned, and the root shelf shows it.
@@ -156,6 +179,11 @@ TEST_F(CloudFolderRoad, APickedOneDriveFolderIsAddedAndScannedIntoRemoteBooks)
         // Listed, not copied: nothing is downloaded by the scan.
         EXPECT_FALSE(book->IsDownloaded) << book->FriendlyName.toStdString();
         EXPECT_FALSE(QFileInfo::exists(book->FullPath)) << book->FullPath.toStdString();
+    }
+    Shot(app, QStringLiteral("5-shelf"));
+    if (qEnvironmentVariableIsSet("VELLIX_CLOUD_SHOTS")) {
+        app.Frame()->Navigate(Common::PageNames::ManageContent);
+        Shot(app, QStringLiteral("6-content-with-folder"));
     }
 }
 
