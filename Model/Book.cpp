@@ -282,12 +282,14 @@ QCoro::Task<void> Book::Download()
             throw InvalidOperationException("Can't download a local file");
         IsDownloading = true;
         _downloadErrored = false;
-        co_await Save();
         auto connector = Storage::ConnectorFactory::GetConnector(FolderType);
         co_await connector->DownloadBook(self);
         // A transfer that already ended while it was being started is not counted.
         if (IsDownloading)
             ReportDownloadStarted();
+        // Written once the transfer runs, so that it does not wait for the disk; a save
+        // writes the state at its call, so a transfer that already ended is kept as such.
+        co_await Save();
     } catch (const std::exception& error) {
         qCWarning(lcBook) << "Download of" << FriendlyName << "failed to start:" << error.what();
         failed = true;

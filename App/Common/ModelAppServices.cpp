@@ -8,6 +8,9 @@
 #include "Controls/MainPage.h"
 #include "Model/Library.h"
 #include "Model/Settings.h"
+#include "Framework/Utils/ThreadHelper.h"
+#include "Model/Storage/CloudServices.h"
+#include "Model/Storage/DownloadManager.h"
 #include "Model/Storage/StorageManager.h"
 #include "Model/Storage/StorageStartup.h"
 #include "Model/Storage/Sync/BookSyncManager.h"
@@ -33,7 +36,10 @@ void SetHomeButtonLoading(bool loading)
 
 } // namespace
 
-ModelAppServices::ModelAppServices() = default;
+ModelAppServices::ModelAppServices()
+{
+    Model::Storage::CloudServices::SetDownloads(Model::Storage::DownloadManager::Instance());
+}
 ModelAppServices::~ModelAppServices() = default;
 
 QCoro::Task<bool> ModelAppServices::NeedsDataMigration()
@@ -110,6 +116,10 @@ QCoro::Task<void> ModelAppServices::InitializeSync()
 
 QCoro::Task<void> ModelAppServices::ResumeAllDownloads()
 {
+    // The start does not wait for the network: the downloads go on behind the first page,
+    // and one that cannot marks its book failed.
+    Framework::Utils::ThreadHelper::FireAndForget(Model::Storage::DownloadManager::Instance()->ResumeAllDownloads(),
+                                                  "resuming the downloads of the last run");
     co_return;
 }
 

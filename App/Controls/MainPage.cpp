@@ -8,7 +8,9 @@
 #include "Common/Strings.h"
 #include "Common/WindowManager.h"
 #include "Framework/Utils/ThreadHelper.h"
+#include "Model/Storage/DownloadManager.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QPropertyAnimation>
 #include <QWindow>
@@ -59,6 +61,37 @@ MainPage::MainPage(Frame* frame, bool menuVisible, Common::AppServices* services
     }
     MainPage_VisibleBoundsChanged();
     SetButtonsVisibility();
+    SubscribeDownloads();
+}
+
+void MainPage::SubscribeDownloads()
+{
+    using Model::Storage::DownloadManager;
+    auto manager = DownloadManager::Instance();
+    QPointer<MainPage> self(this);
+    // Told on the main thread, in the order the downloads started and ended.
+    _downloadSubscriptions.emplace_back(manager->DownloadStarted,
+                                        [self](DownloadManager*, const Model::Storage::DownloadEventArgs*) {
+                                            QMetaObject::invokeMethod(
+                                                QCoreApplication::instance(),
+                                                [self] {
+                                                    if (self)
+                                                        self->Instance_DownloadStarted();
+                                                },
+                                                Qt::QueuedConnection);
+                                        });
+    _downloadSubscriptions.emplace_back(manager->AllDownloadsFinished,
+                                        [self](DownloadManager*, const Model::Storage::DownloadEventArgs*) {
+                                            QMetaObject::invokeMethod(
+                                                QCoreApplication::instance(),
+                                                [self] {
+                                                    if (self)
+                                                        self->Instance_AllDownloadsFinished();
+                                                },
+                                                Qt::QueuedConnection);
+                                        });
+    if (manager->GetDownloadsCount() > 0)
+        Instance_DownloadStarted();
 }
 
 MainPage::~MainPage()
@@ -204,6 +237,9 @@ void MainPage::Instance_DownloadStarted()
 
 void MainPage::Instance_AllDownloadsFinished()
 {
+    // A download that started after the end was told keeps the mark on.
+    if (Model::Storage::DownloadManager::Instance()->GetDownloadsCount() > 0)
+        return;
     if (_downloadsActive) {
         _downloadsActive = false;
         Q_EMIT ShellChanged();
@@ -313,6 +349,7 @@ void MainPage::DownloadsButton_Click()
         _downloadsOpen = true;
         Q_EMIT ShellChanged();
     }
+    ThreadHelper::FireAndForget(DownloadList()->LoadList(), "listing the downloads");
 }
 
 void MainPage::CloseDownloads()

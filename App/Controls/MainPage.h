@@ -3,6 +3,7 @@
 #include "Controls/OnScreenNotifier.h"
 #include "Common/TitleBarBehavior.h"
 #include "Framework/Utils/Event.h"
+#include "Mvvm/DownloadListViewModel.h"
 
 #include <QColor>
 #include <QObject>
@@ -66,6 +67,7 @@ class MainPage : public QObject
     Q_PROPERTY(QString CheckedEntry READ CheckedEntry NOTIFY ShellChanged)
     Q_PROPERTY(bool DownloadsActive READ DownloadsActive NOTIFY ShellChanged)
     Q_PROPERTY(bool DownloadsOpen READ DownloadsOpen NOTIFY ShellChanged)
+    Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::DownloadListViewModel* DownloadList READ DownloadList CONSTANT)
     Q_PROPERTY(bool SearchBoxHasFocus READ SearchBoxHasFocus WRITE SetSearchBoxHasFocus NOTIFY ShellChanged)
 public:
     static constexpr double ShownPaneLength = 48;
@@ -96,6 +98,7 @@ public:
     void SetHomeButtonLabel(bool isBackgroundRefreshing);
     void Instance_DownloadStarted();
     void Instance_AllDownloadsFinished();
+    void SubscribeDownloads();
     void Instance_EndBackgroundRefresh(bool hasChanges);
     Q_INVOKABLE void Current_Activated(bool active);
     Q_INVOKABLE void MainPage_VisibleBoundsChanged();
@@ -150,6 +153,7 @@ public:
     QString CheckedEntry() const { return _checkedEntry; }
     bool DownloadsActive() const { return _downloadsActive; }
     bool DownloadsOpen() const { return _downloadsOpen; }
+    Mvvm::DownloadListViewModel* DownloadList() const { return Mvvm::DownloadListViewModel::Instance(); }
     bool SearchBoxHasFocus() const { return _searchBoxHasFocus; }
     void SetSearchBoxHasFocus(bool value);
 
@@ -193,6 +197,7 @@ private:
     QString _checkedEntry;
     bool _downloadsActive = false;
     bool _downloadsOpen = false;
+    std::vector<Framework::Utils::EventSubscription> _downloadSubscriptions;
     bool _searchBoxHasFocus = false;
 };
 

@@ -282,12 +282,8 @@ Item {
         visible: root.page ? root.page.DownloadsOpen : false
         onClosed: if (root.page) root.page.CloseDownloads()
 
-        contentItem: Item {
-            Label {
-                anchors.centerIn: parent
-                font.pixelSize: 22
-                text: qsTrId("Hamburger_Downloads")
-            }
+        contentItem: DownloadsFlyout {
+            viewModel: root.page ? root.page.DownloadList : null
         }
     }
 

@@ -42,6 +42,18 @@ public:
     // Asks before a running download is cancelled.
     static QCoro::Task<void> CancelDownload(DownloadableBookViewModel* item, LibraryContextPtr context);
 
+    // Keeping books on the device (BottomAppbarHelperDownloads.cpp). The page matches its
+    // other lists and clears its selection afterwards.
+    // The tap on a remote tile not on the device: starts its download, or offers to cancel it.
+    static QCoro::Task<void> StartOrCancelDownload(LibraryItemViewModel* item, LibraryContextPtr context);
+    // Copies network books to the device and starts the downloads of remote ones; a shelf
+    // stands for all its books and ends with the "download in progress" notice.
+    static QCoro::Task<void> SetOffline(Items items, LibraryContextPtr context);
+    static QCoro::Task<void> DowloadBook(LibraryItemViewModel* item);
+    // After confirmation, gives the device's copies up (running downloads are cancelled).
+    static QCoro::Task<void> SetOnline(Items items, LibraryContextPtr context);
+    static QCoro::Task<void> SetItemOnline(LibraryItemViewModel* item);
+
     static QCoro::Task<void> MarkAsRead(Items items, bool read, LibraryContextPtr context);
     static QCoro::Task<void> MarkAsFavorite(Items items, bool favorite, LibraryContextPtr context);
     static QCoro::Task<void> MarkAsHidden(Items items, bool hidden, LibraryContextPtr context);

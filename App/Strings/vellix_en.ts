@@ -63,9 +63,33 @@
         <source>Download_CancelDownloadTitle</source>
         <translation>Cancel download</translation>
     </message>
+    <message id="Download_Clear">
+        <source>Download_Clear</source>
+        <translation>Clear</translation>
+    </message>
+    <message id="Download_ConfirmRemoveLocalText">
+        <source>Download_ConfirmRemoveLocalText</source>
+        <translation>The copies of these books on this device will be deleted. You can download them again at any time.</translation>
+    </message>
+    <message id="Download_ConfirmRemoveLocalTitle">
+        <source>Download_ConfirmRemoveLocalTitle</source>
+        <translation>Remove from this device?</translation>
+    </message>
+    <message id="Download_DownloadComplete">
+        <source>Download_DownloadComplete</source>
+        <translation>Downloaded</translation>
+    </message>
     <message id="Download_DownloadInProgress">
         <source>Download_DownloadInProgress</source>
         <translation>Download in progress</translation>
+    </message>
+    <message id="Download_ErrorWhileDownload">
+        <source>Download_ErrorWhileDownload</source>
+        <translation>The download failed. Tap to try again.</translation>
+    </message>
+    <message id="Download_NoDownloads">
+        <source>Download_NoDownloads</source>
+        <translation>No downloads</translation>
     </message>
     <message id="EmptyLibrary_Desc">
         <source>EmptyLibrary_Desc</source>

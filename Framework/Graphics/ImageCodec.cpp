@@ -46,6 +46,9 @@ struct OpenReader
         if (data.isEmpty())
             throw ArgumentException("The image data is empty");
         buffer.open(QIODevice::ReadOnly);
+        // A JPEG goes straight to its handler instead of being offered to every plugin.
+        if (data.startsWith(QByteArrayView("\xFF\xD8\xFF", 3)))
+            reader.setFormat(QByteArrayLiteral("jpeg"));
         reader.setDevice(&buffer);
         reader.setAutoTransform(true);
     }
@@ -90,20 +93,55 @@ QImage ImageCodec::Decode(const QByteArray& data)
     return open.Read();
 }
 
-QImage ImageCodec::DecodeScaled(const QByteArray& data, QSize target)
+namespace {
+
+QImage ReadScaled(OpenReader& open, QSize stored, bool rotates, QSize target)
 {
     if (target.isEmpty())
         throw ArgumentException("The target size is empty");
-    OpenReader open(data);
-    const QSize stored = open.StoredSize();
     // The reader scales before it turns the picture upright.
-    const QSize storedTarget = Rotates(open.reader.transformation()) ? target.transposed() : target;
+    const QSize storedTarget = rotates ? target.transposed() : target;
     if (!stored.isEmpty() && storedTarget != stored)
         open.reader.setScaledSize(storedTarget);
     QImage image = open.Read();
     if (image.size() != target) // a format whose reader ignores the scaled size
         image = image.scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return image;
+}
+
+} // namespace
+
+QImage ImageCodec::DecodeScaled(const QByteArray& data, QSize target)
+{
+    if (target.isEmpty())
+        throw ArgumentException("The target size is empty");
+    OpenReader open(data);
+    const QSize stored = open.StoredSize();
+    return ReadScaled(open, stored, Rotates(open.reader.transformation()), target);
+}
+
+std::optional<QImage> ImageCodec::DecodeFitted(const QByteArray& data,
+                                               const std::function<std::optional<QSize>(QSize)>& fit)
+{
+    OpenReader open(data);
+    const QSize stored = open.StoredSize();
+    if (stored.isEmpty()) {
+        // Only the pixels tell the size.
+        QImage image = open.Read();
+        const std::optional<QSize> target = fit(image.size());
+        if (!target)
+            return std::nullopt;
+        if (target->isEmpty())
+            throw ArgumentException("The target size is empty");
+        if (image.size() != *target)
+            image = image.scaled(*target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return image;
+    }
+    const bool rotates = Rotates(open.reader.transformation());
+    const std::optional<QSize> target = fit(rotates ? stored.transposed() : stored);
+    if (!target)
+        return std::nullopt;
+    return ReadScaled(open, stored, rotates, *target);
 }
 
 QByteArray ImageCodec::EncodeJpeg(const QImage& image, int quality)

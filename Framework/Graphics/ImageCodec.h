@@ -3,6 +3,9 @@
 #include <QImage>
 #include <QSize>
 
+#include <functional>
+#include <optional>
+
 namespace Quillbeck::Framework::Graphics {
 
 // Decoding and JPEG encoding of in-memory images. Every decode applies the EXIF orientation
@@ -25,6 +28,10 @@ public:
     // Decodes at the upright size `target`. A JPEG smaller than its stored size is decoded
     // at a reduced DCT scale first, which costs a fraction of a full decode.
     static QImage DecodeScaled(const QByteArray& data, QSize target);
+    // Decodes at the upright size `fit` picks for the upright stored size, with one look at
+    // the header; nothing (and no decoding) when `fit` picks none.
+    static std::optional<QImage> DecodeFitted(const QByteArray& data,
+                                              const std::function<std::optional<QSize>(QSize)>& fit);
 
     // The image as JPEG, its alpha ignored, its resolution (dots per metre) kept.
     static QByteArray EncodeJpeg(const QImage& image, int quality = DefaultJpegQuality);

@@ -56,10 +56,12 @@ std::optional<QByteArray> ImageOperations::Resize(const QByteArray& page, std::o
 {
     if (!targetWidth && !targetHeight) // before the page is even looked at
         throw ArgumentException("Either targetWidth or targetHeight must be provided (or both).");
-    const auto scaled = ScaledSize(ImageCodec::ReadSize(page), targetWidth, targetHeight);
-    if (!scaled)
+    // One reader for the size and the pixels.
+    const std::optional<QImage> image = ImageCodec::DecodeFitted(
+        page, [&](QSize source) { return ScaledSize(source, targetWidth, targetHeight); });
+    if (!image)
         return std::nullopt;
-    return ImageCodec::EncodeJpeg(ImageCodec::DecodeScaled(page, *scaled));
+    return ImageCodec::EncodeJpeg(*image);
 }
 
 QRect ImageOperations::WideTileBounds(QSize largeTile, QSize tile)

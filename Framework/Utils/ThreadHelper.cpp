@@ -148,7 +148,12 @@ QCoro::Task<void> ThreadHelper::DoOnUiThread(std::function<void()> action, Dispa
 
 QCoro::Task<void> ThreadHelper::Sleep(int milliseconds)
 {
-    co_await QCoro::sleepFor(std::chrono::milliseconds(std::max(0, milliseconds)));
+    // A coarse timer may fire up to 5 % early; a delay must be at least what was asked.
+    QTimer timer;
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.setSingleShot(true);
+    timer.start(std::max(0, milliseconds));
+    co_await timer;
 }
 
 QCoro::Task<void> ThreadHelper::ExecuteAfter(int milliseconds, std::function<void()> task, bool doOnUiThread,

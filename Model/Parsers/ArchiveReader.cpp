@@ -141,7 +141,7 @@ struct ArchiveCallbacks
     {
         auto* self = static_cast<ArchiveReader*>(data);
         for (;;) {
-            const ssize_t got = ::read(self->_fd, self->_buffer.data(), size_t(self->_buffer.size()));
+            const ssize_t got = ::read(self->_fd, self->_buffer.data(), size_t(self->_readSize));
             if (got < 0 && errno == EINTR)
                 continue;
             *buffer = self->_buffer.constData();
@@ -166,7 +166,8 @@ struct ArchiveCallbacks
     }
 };
 
-ArchiveReader::ArchiveReader(const QString& path, int formatCode) : _path(path), _buffer(kReadChunk, Qt::Uninitialized)
+ArchiveReader::ArchiveReader(const QString& path, int formatCode)
+    : _path(path), _buffer(kReadChunk, Qt::Uninitialized), _readSize(kReadChunk)
 {
     const ScopedUtf8Locale localeScope;
     const QByteArray native = QFile::encodeName(path);
@@ -332,6 +333,12 @@ QByteArray ArchiveReader::ReadEntry(qint64 maxBytes)
         throw ArchiveLimitException(TooLarge(_name, maxBytes));
     bytes.truncate(length);
     return bytes;
+}
+
+void ArchiveReader::SetReadSize(qint64 bytes)
+{
+    // The buffer itself stays: libarchive may still be using what the last read gave it.
+    _readSize = std::clamp<qint64>(bytes, 512, _buffer.size());
 }
 
 int ArchiveReader::FormatCode() const

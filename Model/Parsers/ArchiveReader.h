@@ -42,6 +42,11 @@ public:
     // past `maxBytes`.
     qint64 ReadEntry(qint64 maxBytes, const std::function<void(const char*, qint64)>& sink);
 
+    // How much one read of the file asks for (512 bytes to 64 KiB, 64 KiB at first). A walk
+    // over the headers of a seekable archive reads a few bytes at each header; small reads
+    // there save copying what the next seek throws away.
+    void SetReadSize(qint64 bytes);
+
     // The format recognised (libarchive's code), valid after the first NextEntry.
     int FormatCode() const;
     // Whether an entry can only be reached by decompressing what lies before it: solid RAR
@@ -63,6 +68,7 @@ private:
     QString _name;
     int _index = -1;
     QByteArray _buffer;
+    qint64 _readSize = 0;
     QByteArray _scratch;
     friend struct ArchiveCallbacks;
 };

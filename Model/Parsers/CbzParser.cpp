@@ -38,6 +38,12 @@ namespace {
 
 using Flag = std::shared_ptr<const std::atomic_bool>;
 
+// What one read of the file asks for while walking the headers of an archive whose
+// entries can be reached one by one (each header is a seek and a few bytes), and while
+// reading content.
+constexpr qint64 kHeaderReadSize = 4 * 1024;
+constexpr qint64 kContentReadSize = 64 * 1024;
+
 void ThrowIfSet(const Flag& a, const Flag& b = nullptr)
 {
     if ((a && a->load(std::memory_order_relaxed)) || (b && b->load(std::memory_order_relaxed)))
@@ -361,21 +367,27 @@ QByteArray ReadArchivePage(const QString& path, int formatCode, int ordinal, con
 {
     {
         ArchiveReader reader(path, formatCode);
+        reader.SetReadSize(kHeaderReadSize);
         while (reader.NextEntry()) {
             ThrowIfSet(cancelled, disposed);
             if (reader.EntryIndex() == ordinal) {
-                if (reader.EntryName() == name && reader.EntryIsFile())
+                if (reader.EntryName() == name && reader.EntryIsFile()) {
+                    reader.SetReadSize(kContentReadSize);
                     return reader.ReadEntry(maxBytes);
+                }
                 break;
             }
         }
     }
     // The file changed since Open: the first entry of that name, if there still is one.
     ArchiveReader reader(path, formatCode);
+    reader.SetReadSize(kHeaderReadSize);
     while (reader.NextEntry()) {
         ThrowIfSet(cancelled, disposed);
-        if (reader.EntryName() == name && reader.EntryIsFile())
+        if (reader.EntryName() == name && reader.EntryIsFile()) {
+            reader.SetReadSize(kContentReadSize);
             return reader.ReadEntry(maxBytes);
+        }
     }
     ThrowEntryGone(name, path);
 }
@@ -391,14 +403,32 @@ QByteArray ReadZipPage(const QString& path, int ordinal, const QString& name, qi
     return zip.ReadEntry(index, maxBytes);
 }
 
+// The first page entry by plain name order (the cheapest scan: headers only).
+struct FirstByName
+{
+    std::optional<QString> name;
+    int ordinal = -1;
+
+    bool Offer(const ArchiveReader& reader)
+    {
+        if (!IsPage(reader) || (name && QString::localeAwareCompare(reader.EntryName(), *name) >= 0))
+            return false;
+        name = reader.EntryName();
+        ordinal = reader.EntryIndex();
+        return true;
+    }
+};
+
 std::optional<QByteArray> ReadThumbnail(const QString& path, const ArchiveLimits& limits, const Flag& disposed)
 {
     return WithZipFallback(
         path,
         [&](ArchiveReader& reader) -> std::optional<QByteArray> {
+            reader.SetReadSize(kHeaderReadSize);
             bool more = reader.NextEntry();
             const int formatCode = reader.FormatCode();
             if (reader.IsSolid()) {
+                reader.SetReadSize(kContentReadSize);
                 // Stream order: decompression stops at the first image.
                 qint64 total = 0;
                 for (; more; more = reader.NextEntry()) {
@@ -415,20 +445,45 @@ std::optional<QByteArray> ReadThumbnail(const QString& path, const ArchiveLimits
                 }
                 return std::nullopt;
             }
-            // Plain name order (the cheapest scan: headers only), then that one entry.
-            std::optional<QString> best;
-            int bestOrdinal = -1;
+            // The first page in archive order is read on the way: most archives store their
+            // pages by name, and then it is the one wanted and the archive is read once.
+            FirstByName first;
+            std::optional<QByteArray> early;
+            int earlyOrdinal = -1;
+            bool failedEarly = false;
             for (; more; more = reader.NextEntry()) {
                 ThrowIfSet(disposed);
                 CheckEntryCount(reader.EntryIndex() + 1, limits, path);
-                if (IsPage(reader) && (!best || QString::localeAwareCompare(reader.EntryName(), *best) < 0)) {
-                    best = reader.EntryName();
-                    bestOrdinal = reader.EntryIndex();
+                if (first.Offer(reader) && earlyOrdinal < 0) {
+                    earlyOrdinal = first.ordinal;
+                    try {
+                        reader.SetReadSize(kContentReadSize);
+                        early = reader.ReadEntry(limits.MaxEntryBytes);
+                        reader.SetReadSize(kHeaderReadSize);
+                    } catch (const std::exception&) {
+                        // Whether this failure matters depends on the entries after it:
+                        // the plain walk below decides, as if nothing had been read.
+                        failedEarly = true;
+                        break;
+                    }
                 }
             }
-            if (!best)
+            if (failedEarly) {
+                ArchiveReader again(path, formatCode);
+                again.SetReadSize(kHeaderReadSize);
+                first = {};
+                while (again.NextEntry()) {
+                    ThrowIfSet(disposed);
+                    CheckEntryCount(again.EntryIndex() + 1, limits, path);
+                    first.Offer(again);
+                }
+            }
+            if (!first.name)
                 return std::nullopt;
-            return ReadArchivePage(path, formatCode, bestOrdinal, *best, limits.MaxEntryBytes, nullptr, disposed);
+            if (!failedEarly && first.ordinal == earlyOrdinal)
+                return early;
+            return ReadArchivePage(path, formatCode, first.ordinal, *first.name, limits.MaxEntryBytes, nullptr,
+                                   disposed);
         },
         [&]() -> std::optional<QByteArray> {
             ZipFallbackReader zip(path);

@@ -161,6 +161,14 @@ QCoro::Task<void> StorageManager::RemoveBookFromStorage(BookPtr book)
 {
     if (!book)
         co_return;
+    // A running download would write the row and its file again when it ends.
+    if (book->IsRemote && book->IsDownloading && !book->IsDownloaded) {
+        try {
+            co_await book->CancelDownload();
+        } catch (const std::exception& error) {
+            qCWarning(lcStorage) << "The download of a removed book was not cancelled:" << error.what();
+        }
+    }
     using Size = Helpers::ImageHelper::ThumbnailSize;
     const BooksDatabase db(DatabasePath());
     const QUuid id = book->Id;

@@ -203,10 +203,19 @@ struct Window
     }
 };
 
+// Built on first use and destroyed before the application object, never at exit.
+std::unique_ptr<Window>& ViewHolder()
+{
+    static std::unique_ptr<Window> window;
+    return window;
+}
+
 Window& View()
 {
-    static Window window;
-    return window;
+    auto& window = ViewHolder();
+    if (!window)
+        window = std::make_unique<Window>();
+    return *window;
 }
 
 QImage Decode(const QByteArray& bytes, QSize target)
@@ -378,6 +387,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    View().Close();
+    if (ViewHolder())
+        ViewHolder()->Close();
+    ViewHolder().reset();
     return 0;
 }

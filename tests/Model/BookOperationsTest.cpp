@@ -5,6 +5,7 @@
 #include "Framework/Utils/Exceptions.h"
 #include "Model/Book.h"
 #include "Model/Library.h"
+#include "Model/Storage/Cloud/CloudErrors.h"
 #include "Model/Storage/ConnectorFactory.h"
 #include "Model/Storage/StorageManager.h"
 #include "Platform/FutureAccessListManager.h"
@@ -336,10 +337,10 @@ TEST(ConnectorFactory, ChoosesByFolderType)
     EXPECT_EQ(first->GetFolderType(), FolderType::Dropbox);
     EXPECT_NE(first, ConnectorFactory::GetConnector(FolderType::OneDrive));
 
-    // Until the real connector is installed, the stand-in has no downloads and refuses work.
+    // A connector that is not signed in has no downloads and starts none.
     auto book = RemoteBook("Waiting", FolderType::GoogleDrive);
     auto standIn = ConnectorFactory::GetConnector(FolderType::GoogleDrive);
     EXPECT_FALSE(Await(standIn->IsDownloadingBook(book)));
-    EXPECT_THROW(Await(standIn->DownloadBook(book)), NotSupportedException);
+    EXPECT_THROW(Await(standIn->DownloadBook(book)), Storage::SignedOutException);
     EXPECT_TRUE(Await(standIn->GetAllDownloads()).isEmpty());
 }

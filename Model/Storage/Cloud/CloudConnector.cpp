@@ -222,31 +222,4 @@ int64_t CloudConnector::JsonSize(const QJsonObject& object, const char* member)
     return size;
 }
 
-QCoro::Task<void> CloudConnector::DownloadBook(BookPtr)
-{
-    throw NotSupportedException("Downloading from this cloud drive is not available yet.");
-    co_return;
-}
-
-QCoro::Task<void> CloudConnector::ResumeDownloadBook(BookPtr)
-{
-    throw NotSupportedException("Downloading from this cloud drive is not available yet.");
-    co_return;
-}
-
-QCoro::Task<bool> CloudConnector::IsDownloadingBook(BookPtr)
-{
-    co_return false;
-}
-
-QCoro::Task<void> CloudConnector::CancelDownload(BookPtr)
-{
-    co_return;
-}
-
-QCoro::Task<QList<DownloadingBook>> CloudConnector::GetAllDownloads()
-{
-    co_return QList<DownloadingBook>{};
-}
-
 } // namespace Quillbeck::Vellix::Model::Storage

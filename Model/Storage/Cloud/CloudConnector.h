@@ -1,8 +1,11 @@
 #pragma once
 #include "Model/Storage/Cloud/CloudHttp.h"
 #include "Model/Storage/Cloud/OAuthSession.h"
+#include "Model/Storage/DownloadBookInfo.h"
 #include "Model/Storage/IConnector.h"
+#include "Platform/BackgroundTransfers.h"
 
+#include <QHash>
 #include <QJsonObject>
 
 #include <memory>
@@ -15,7 +18,7 @@ class CloudSignal;
 // What the three connectors share: the stored refresh token (in the vault under the
 // service's key, in memory while signed in), the access token (memory only), the browser
 // sign-in, the authorised requests with one refresh on a refused answer, the listing
-// assembled from pages, and the download operations (not offered yet). Main thread.
+// assembled from pages, and the background downloads of books. Main thread.
 class CloudConnector : public IConnector
 {
 public:
@@ -37,7 +40,10 @@ public:
     QCoro::Task<bool> IsDownloadingBook(BookPtr book) override;
     QCoro::Task<void> CancelDownload(BookPtr book) override;
     QCoro::Task<QList<DownloadingBook>> GetAllDownloads() override;
-    void CancelAllDownloads() override {}
+    void CancelAllDownloads() override;
+
+    // The transfer group of the connector's downloads.
+    virtual QString TransferGroupName() const = 0;
 
     // The title of a listing without a clicked name ("OneDrive" ...).
     virtual QString ServiceName() const = 0;
@@ -61,6 +67,20 @@ protected:
     // Marks the connector signed out after the service refused its credential.
     void SignOutRefused();
 
+    // Where a book's or a page's data is read from, and the headers kept with the transfer.
+    struct TransferSource
+    {
+        QUrl Url;
+        Platform::TransferHeaders Headers;
+    };
+    virtual TransferSource DownloadSource(const QString& path) const = 0;
+    // The size the item's metadata gives; 0 where only the transfer's total is used.
+    virtual QCoro::Task<int64_t> GetFileSize(QString path);
+    // Whether an entry of a remote folder is a page of an image-folder book.
+    virtual bool IsImageEntry(const RemoteItemData& entry) const;
+    // The access token, obtained with the stored credential when none is held.
+    QCoro::Task<QString> CurrentAccessToken();
+
     static QString JsonText(const QJsonObject& object, const char* member);
     // A size member that may come as a number or as text; 64 bits.
     static int64_t JsonSize(const QJsonObject& object, const char* member);
@@ -68,6 +88,27 @@ protected:
 private:
     QCoro::Task<void> StoreTokens(TokenAnswer tokens);
     QCoro::Task<QString> RenewAccessToken();
+
+    // Downloads (CloudConnectorDownloads.cpp).
+    using InfoPtr = std::shared_ptr<DownloadBookInfo>;
+    QCoro::Task<void> DownloadFileBook(BookPtr book);
+    QCoro::Task<void> DownloadFolderBook(BookPtr book);
+    InfoPtr GetNewCancellationToken(const BookPtr& book);
+    void CleanDownload(const QUuid& bookId);
+    void FollowFile(const InfoPtr& info, const BookPtr& book, const Platform::DownloadOperationPtr& operation);
+    void FollowPage(const InfoPtr& info, const BookPtr& book, const Platform::DownloadOperationPtr& operation);
+    void OnFileReport(const InfoPtr& info, std::weak_ptr<Book> book, Platform::DownloadOperation* operation);
+    void OnPageReport(const InfoPtr& info, std::weak_ptr<Book> book, Platform::DownloadOperation* operation);
+    // Ends the download as failed: the bookkeeping goes first, so that the report is the only one heard.
+    void FailDownload(const BookPtr& book);
+    QList<Platform::DownloadOperationPtr> CurrentTransfers() const;
+    static bool IsFolderDownload(const Platform::DownloadOperation& operation);
+    static BookPtr GetBookDownload(const Platform::DownloadOperation& operation);
+    static bool IsFileOf(const Platform::DownloadOperation& operation, const Book& book);
+    static QString PageFileName(const RemoteItemData& entry, int index);
+
+    // The downloads this connector follows in this process, by book id.
+    QHash<QUuid, InfoPtr> _cancelTokens;
 
     QString _credentialKey;
     OAuthConfig _oauthConfig;

@@ -132,3 +132,30 @@ QCoro::Task<int64_t> DropboxConnector::GetSyncSize(BookPtr book)
 }
 
 } // namespace Quillbeck::Vellix::Model::Storage
+
+namespace Quillbeck::Vellix::Model::Storage {
+
+CloudConnector::TransferSource DropboxConnector::DownloadSource(const QString& path) const
+{
+    // A header holds ASCII only: the path's other characters go as JSON escapes.
+    QByteArray argument = "{\"path\":\"";
+    for (const QChar c : path) {
+        const char16_t u = c.unicode();
+        if (u == u'"' || u == u'\\')
+            argument += '\\' + QByteArray(1, char(u));
+        else if (u < 0x20 || u > 0x7e)
+            argument += "\\u" + QByteArray::number(u, 16).rightJustified(4, '0');
+        else
+            argument += char(u);
+    }
+    argument += "\"}";
+    return {CloudEndpoints::Url("DROPBOX_CONTENT_HOST", QStringLiteral("/2/files/download")),
+            {{QByteArrayLiteral("Dropbox-API-Arg"), argument}}};
+}
+
+bool DropboxConnector::IsImageEntry(const RemoteItemData& entry) const
+{
+    return !entry.IsFolder && Helpers::ExtensionsHelper::IsImage(entry.Path);
+}
+
+} // namespace Quillbeck::Vellix::Model::Storage

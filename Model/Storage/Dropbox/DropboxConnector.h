@@ -15,6 +15,7 @@ public:
     Model::FolderType GetFolderType() const override { return Model::FolderType::Dropbox; }
     QString GetColor() const override { return QStringLiteral("#1081DE"); }
     QString ServiceName() const override { return QStringLiteral("Dropbox"); }
+    QString TransferGroupName() const override { return QStringLiteral("DropboxDownloadGroup_Vellix"); }
 
     QCoro::Task<RemoteFolderPage> GetFolderPage(QString path, QString continuation) override;
     QCoro::Task<QJsonObject> GetMetadata(QString path);
@@ -28,6 +29,8 @@ public:
 
 protected:
     QString ParentPathOf(const QString& path) const override;
+    TransferSource DownloadSource(const QString& path) const override;
+    bool IsImageEntry(const RemoteItemData& entry) const override;
 
 private:
     QCoro::Task<QJsonObject> Post(const char* apiPath, QByteArray body);

@@ -99,3 +99,20 @@ QCoro::Task<int64_t> GoogleDriveConnector::GetSyncSize(BookPtr book)
 }
 
 } // namespace Quillbeck::Vellix::Model::Storage
+
+namespace Quillbeck::Vellix::Model::Storage {
+
+CloudConnector::TransferSource GoogleDriveConnector::DownloadSource(const QString& path) const
+{
+    return {CloudEndpoints::Url("GDRIVE_API_HOST", QStringLiteral("/drive/v3/files/") + Encoded(path)
+                                                       + QStringLiteral("?alt=media")),
+            {}};
+}
+
+QCoro::Task<int64_t> GoogleDriveConnector::GetFileSize(QString path)
+{
+    const QJsonObject metadata = co_await GetMetadata(path);
+    co_return JsonSize(metadata, "size");
+}
+
+} // namespace Quillbeck::Vellix::Model::Storage

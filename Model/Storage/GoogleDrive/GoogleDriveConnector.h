@@ -14,6 +14,7 @@ public:
     Model::FolderType GetFolderType() const override { return Model::FolderType::GoogleDrive; }
     QString GetColor() const override { return QStringLiteral("#00FF00"); }
     QString ServiceName() const override { return QStringLiteral("Google Drive"); }
+    QString TransferGroupName() const override { return QStringLiteral("GoogleDriveDownloadGroup_Vellix"); }
 
     QCoro::Task<RemoteFolderPage> GetFolderPage(QString path, QString continuation) override;
     QCoro::Task<QJsonObject> GetMetadata(QString path);
@@ -25,6 +26,8 @@ public:
 
 protected:
     QString ParentPathOf(const QString&) const override { return QString(); }
+    TransferSource DownloadSource(const QString& path) const override;
+    QCoro::Task<int64_t> GetFileSize(QString path) override;
 };
 
 } // namespace Quillbeck::Vellix::Model::Storage

@@ -130,3 +130,18 @@ QCoro::Task<int64_t> OneDriveConnector::GetSyncSize(BookPtr book)
 }
 
 } // namespace Quillbeck::Vellix::Model::Storage
+
+namespace Quillbeck::Vellix::Model::Storage {
+
+CloudConnector::TransferSource OneDriveConnector::DownloadSource(const QString& path) const
+{
+    return {CloudEndpoints::Url("ONEDRIVE_API_HOST", ItemPath(path) + QStringLiteral("/content")), {}};
+}
+
+QCoro::Task<int64_t> OneDriveConnector::GetFileSize(QString path)
+{
+    const QJsonObject metadata = co_await GetMetadata(path);
+    co_return JsonSize(metadata, "size");
+}
+
+} // namespace Quillbeck::Vellix::Model::Storage

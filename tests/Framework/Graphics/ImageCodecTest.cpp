@@ -154,3 +154,53 @@ TEST(ImageCodecTest, IsWebP)
     for (size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(ImageCodec::IsWebP(cases[i].bytes), cases[i].expected) << i;
 }
+
+TEST(ImageCodecTest, DecodeFittedPicksTheSizeFromTheUprightHeader)
+{
+    const QImage upright = TestImages::TwoBands(QSize(40, 80), Qt::red, Qt::blue);
+    const QByteArray rotated = TestImages::JpegWithOrientation(upright, 6);
+    QSize seen;
+    const auto half = [&](QSize source) -> std::optional<QSize> {
+        seen = source;
+        return source / 2;
+    };
+    const std::optional<QImage> image = ImageCodec::DecodeFitted(rotated, half);
+    EXPECT_EQ(seen, QSize(40, 80));
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->size(), QSize(20, 40));
+    EXPECT_TRUE(ImageCodec::HasPixelFormat(*image));
+    EXPECT_TRUE(TestImages::Near(image->pixelColor(10, 3), Qt::red, 30));
+    EXPECT_TRUE(TestImages::Near(image->pixelColor(10, 36), Qt::blue, 30));
+    const auto none = [](QSize) -> std::optional<QSize> { return std::nullopt; };
+    EXPECT_FALSE(ImageCodec::DecodeFitted(TestImages::Encode(Sample(), "png"), none));
+    EXPECT_THROW(ImageCodec::DecodeFitted(QByteArray("junk"), none), FormatException);
+}
+
+// A JPEG decoded at an eighth and scaled the rest of the way looks like the picture
+// averaged down from its full size, also where the eighth is not a whole number of pixels.
+TEST(ImageCodecTest, ReducedDecodeMatchesTheFullPictureScaledDown)
+{
+    QImage page(320, 480, QImage::Format_RGB32);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            page.setPixel(x, y, qRgb(x * 255 / 319, y * 255 / 479, (x / 40 + y / 40) % 2 ? 200 : 40));
+    for (const QSize stored : {QSize(320, 480), QSize(324, 484)}) {
+        SCOPED_TRACE(stored.width());
+        const QByteArray jpeg = TestImages::Encode(page.scaled(stored), "jpeg");
+        const QSize target(32, 46);
+        const QImage reduced = ImageCodec::DecodeScaled(jpeg, target);
+        ASSERT_EQ(reduced.size(), target);
+        EXPECT_TRUE(ImageCodec::HasPixelFormat(reduced));
+        const QImage reference =
+            ImageCodec::Decode(jpeg).scaled(target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        double difference = 0;
+        for (int y = 0; y < target.height(); ++y)
+            for (int x = 0; x < target.width(); ++x) {
+                const QRgb a = reduced.pixel(x, y);
+                const QRgb b = reference.pixel(x, y);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b))
+                              + std::abs(qBlue(a) - qBlue(b));
+            }
+        EXPECT_LT(difference / (3.0 * target.width() * target.height()), 12.0);
+    }
+}

@@ -116,6 +116,32 @@ TEST_P(CbzFormatTest, ThumbnailIsTheCheapestFirstImage)
     EXPECT_EQ(opened->PageNames(), (QStringList{QStringLiteral("9.jpg"), QStringLiteral("10.jpg")}));
 }
 
+// The first image in archive order is read on the way through the headers; what it holds
+// matters only when it is the thumbnail. An oversized first entry that is not the first by
+// name does not fail the thumbnail; when it is the first by name, its limit error comes.
+TEST_P(CbzFormatTest, ThumbnailIgnoresTroubleOfEntriesItDoesNotUse)
+{
+    if (GetParam().solid)
+        GTEST_SKIP() << "solid archives give the first image in stream order";
+    const QByteArray small = MakeImage(20, 20, "JPEG", 1);
+    const QByteArray large = QByteArray(64 * 1024, 'x');
+    ArchiveLimits limits;
+    limits.MaxEntryBytes = 32 * 1024;
+    ArchiveLimits::Set(limits);
+    const QString later = Write(GetParam().kind, {{QStringLiteral("z.jpg"), large}, {QStringLiteral("a.jpg"), small}},
+                                QStringLiteral("later"));
+    CbzParser parser;
+    EXPECT_EQ(Bytes(Await(parser.GetThumbnail(later))), small);
+    const QString first = Write(GetParam().kind, {{QStringLiteral("a.jpg"), large}, {QStringLiteral("z.jpg"), small}},
+                                QStringLiteral("first"));
+    CbzParser failing;
+    EXPECT_THROW(Await(failing.GetThumbnail(first)), ArchiveLimitException);
+    const QString plain = Write(GetParam().kind, {{QStringLiteral("a.jpg"), small}, {QStringLiteral("b.jpg"), large}},
+                                QStringLiteral("plain"));
+    CbzParser ordinary;
+    EXPECT_EQ(Bytes(Await(ordinary.GetThumbnail(plain))), small);
+}
+
 TEST_P(CbzFormatTest, ArchiveWithoutImagesHasNoPagesAndNoThumbnail)
 {
     const QString path = Write(GetParam().kind, {{QStringLiteral("readme.txt"), "hello"}, {QStringLiteral("d/"), {}, true}});

@@ -1,0 +1,421 @@
+#include "TransferService.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLoggingCategory>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace Quillbeck::Vellix::Platform {
+
+Q_LOGGING_CATEGORY(lcTransfers, "vellix.transfers")
+
+struct TransferService::Transfer
+{
+    DownloadOperationPtr Operation;
+    QString BearerToken;
+    // The origin the bearer token belongs to.
+    QUrl TokenOrigin;
+    QPointer<QNetworkReply> Reply;
+    std::unique_ptr<QFile> File;
+    int Redirects = 0;
+    // Bytes already in the file when the current request was sent.
+    int64_t Offset = 0;
+    int64_t Received = 0;
+    int64_t Total = 0;
+    int64_t LastReported = -1;
+    bool Accepted = false;
+    bool TrailingReport = false;
+    QByteArray Validator;
+};
+
+namespace {
+
+bool IsAuthorization(const QByteArray& name)
+{
+    return name.compare("Authorization", Qt::CaseInsensitive) == 0;
+}
+
+bool SameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && a.port(-1) == b.port(-1);
+}
+
+// "bytes 100-199/1000" -> 1000; 0 when the total is not given.
+int64_t ContentRangeTotal(const QByteArray& value)
+{
+    static const QRegularExpression pattern(QStringLiteral("^bytes\\s+(\\d+)-(\\d+)/(\\d+|\\*)$"));
+    const auto match = pattern.match(QString::fromLatin1(value.trimmed()));
+    if (!match.hasMatch() || match.captured(3) == u"*")
+        return 0;
+    return match.captured(3).toLongLong();
+}
+
+int64_t ContentRangeStart(const QByteArray& value)
+{
+    static const QRegularExpression pattern(QStringLiteral("^bytes\\s+(\\d+)-"));
+    const auto match = pattern.match(QString::fromLatin1(value.trimmed()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+} // namespace
+
+TransferService::TransferService(QString journalPath)
+    : _journalPath(std::move(journalPath)), _network(std::make_unique<QNetworkAccessManager>())
+{
+    _network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    LoadJournal();
+}
+
+TransferService::~TransferService()
+{
+    // The transfers stay in the journal: the next service goes on with them.
+    for (auto& transfer : _transfers) {
+        if (transfer->Reply) {
+            transfer->Reply->disconnect();
+            transfer->Reply->abort();
+            delete transfer->Reply.data();
+        }
+        if (transfer->File)
+            transfer->File->close();
+    }
+}
+
+DownloadOperationPtr TransferService::CreateDownload(const QString& group, const QUrl& source, const QString& resultFile,
+                                                     TransferHeaders headers, const QString& bearerToken)
+{
+    for (const auto& header : headers)
+        if (IsAuthorization(header.first))
+            throw std::invalid_argument("The Authorization header is not kept with a transfer");
+    auto transfer = std::make_shared<Transfer>();
+    transfer->Operation = std::make_shared<DownloadOperation>(QUuid::createUuid(), group, source, resultFile, std::move(headers));
+    transfer->BearerToken = bearerToken;
+    transfer->TokenOrigin = source;
+    _transfers.insert(transfer->Operation->Guid(), transfer);
+    _order.append(transfer->Operation->Guid());
+    SaveJournal();
+    return transfer->Operation;
+}
+
+void TransferService::Start(const DownloadOperationPtr& operation)
+{
+    auto found = _transfers.find(operation->Guid());
+    if (found == _transfers.end() || (*found)->Reply || IsTerminal(operation->Progress().Status))
+        return;
+    Begin(**found, false);
+}
+
+void TransferService::Attach(const DownloadOperationPtr& operation, const QString& bearerToken)
+{
+    auto found = _transfers.find(operation->Guid());
+    if (found == _transfers.end() || (*found)->Reply || IsTerminal(operation->Progress().Status))
+        return;
+    (*found)->BearerToken = bearerToken;
+    (*found)->TokenOrigin = operation->Source();
+    Begin(**found, true);
+}
+
+QList<DownloadOperationPtr> TransferService::GetCurrentDownloads(const QString& group)
+{
+    QList<DownloadOperationPtr> result;
+    for (const QUuid& guid : _order) {
+        const auto& operation = _transfers.value(guid)->Operation;
+        if (operation->Group() == group && !IsTerminal(operation->Progress().Status))
+            result.append(operation);
+    }
+    return result;
+}
+
+void TransferService::Cancel(const DownloadOperationPtr& operation)
+{
+    if (_transfers.contains(operation->Guid()))
+        End(operation->Guid(), TransferStatus::Canceled, QString());
+}
+
+void TransferService::Begin(Transfer& transfer, bool resume)
+{
+    transfer.File = std::make_unique<QFile>(transfer.Operation->ResultFile());
+    QDir().mkpath(QFileInfo(transfer.Operation->ResultFile()).absolutePath());
+    const QIODevice::OpenMode mode = resume ? (QIODevice::WriteOnly | QIODevice::Append)
+                                            : (QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!transfer.File->open(mode)) {
+        End(transfer.Operation->Guid(), TransferStatus::Error, transfer.File->errorString());
+        return;
+    }
+    transfer.Offset = resume ? transfer.File->size() : 0;
+    transfer.Received = transfer.Offset;
+    transfer.Redirects = 0;
+    transfer.Accepted = false;
+    transfer.LastReported = -1;
+    transfer.Operation->Report({transfer.Received, transfer.Total, TransferStatus::Running});
+    Send(transfer, transfer.Operation->Source());
+}
+
+void TransferService::Send(Transfer& transfer, const QUrl& url)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    for (const auto& header : transfer.Operation->Headers())
+        request.setRawHeader(header.first, header.second);
+    // The token is the source service's: a redirect elsewhere (a storage host with a signed
+    // address) must not receive it.
+    if (!transfer.BearerToken.isEmpty() && SameOrigin(url, transfer.TokenOrigin))
+        request.setRawHeader("Authorization", "Bearer " + transfer.BearerToken.toUtf8());
+    if (transfer.Offset > 0) {
+        request.setRawHeader("Range", "bytes=" + QByteArray::number(transfer.Offset) + '-');
+        if (!transfer.Validator.isEmpty())
+            request.setRawHeader("If-Range", transfer.Validator);
+    }
+    QNetworkReply* reply = _network->get(request);
+    reply->setReadBufferSize(ReadBufferSize);
+    transfer.Reply = reply;
+    const QUuid guid = transfer.Operation->Guid();
+    auto with = [this, guid](void (TransferService::*step)(Transfer&)) {
+        return [this, guid, step] {
+            auto found = _transfers.find(guid);
+            if (found == _transfers.end())
+                return;
+            const auto keep = *found;
+            (this->*step)(*keep);
+        };
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, with(&TransferService::OnMetaData));
+    connect(reply, &QIODevice::readyRead, this, with(&TransferService::OnData));
+    connect(reply, &QNetworkReply::finished, this, with(&TransferService::OnFinished));
+}
+
+void TransferService::OnMetaData(Transfer& transfer)
+{
+    QNetworkReply* reply = transfer.Reply;
+    if (!reply || transfer.Accepted)
+        return;
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status == 206 && transfer.Offset > 0
+        && ContentRangeStart(reply->rawHeader("Content-Range")) == transfer.Offset) {
+        transfer.Total = ContentRangeTotal(reply->rawHeader("Content-Range"));
+        if (transfer.Total == 0 && reply->header(QNetworkRequest::ContentLengthHeader).isValid())
+            transfer.Total = transfer.Offset + reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+    } else if (status == 200) {
+        // The whole file again (no range support, or it changed since): start over.
+        if (transfer.Offset > 0) {
+            transfer.File->resize(0);
+            transfer.Offset = 0;
+            transfer.Received = 0;
+        }
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        transfer.Total = length.isValid() ? length.toLongLong() : 0;
+    } else {
+        return;
+    }
+    transfer.Accepted = true;
+    QByteArray validator = reply->rawHeader("ETag");
+    if (validator.isEmpty() || validator.startsWith("W/"))
+        validator = reply->rawHeader("Last-Modified");
+    transfer.Validator = validator;
+    SaveJournal();
+}
+
+void TransferService::OnData(Transfer& transfer)
+{
+    QNetworkReply* reply = transfer.Reply;
+    if (!reply)
+        return;
+    if (!transfer.Accepted)
+        OnMetaData(transfer);
+    if (!transfer.Accepted) {
+        // The body of a redirect or of an error answer.
+        reply->readAll();
+        return;
+    }
+    char buffer[256 * 1024];
+    while (reply->bytesAvailable() > 0) {
+        const qint64 read = reply->read(buffer, sizeof buffer);
+        if (read <= 0)
+            break;
+        if (transfer.File->write(buffer, read) != read) {
+            End(transfer.Operation->Guid(), TransferStatus::Error, transfer.File->errorString());
+            return;
+        }
+        transfer.Received += read;
+    }
+    // Handed to the system at once, so that an ended process leaves what it received.
+    transfer.File->flush();
+    ReportProgress(transfer, false);
+}
+
+void TransferService::OnFinished(Transfer& transfer)
+{
+    QNetworkReply* reply = transfer.Reply;
+    if (!reply)
+        return;
+    const QUuid guid = transfer.Operation->Guid();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 300 && status < 400 && status != 304) {
+        const QUrl target = reply->url().resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+        reply->deleteLater();
+        transfer.Reply = nullptr;
+        if (!target.isValid() || target.isEmpty() || ++transfer.Redirects > MaxRedirects)
+            End(guid, TransferStatus::Error, QStringLiteral("Too many or broken redirects"));
+        else if (reply->url().scheme() == u"https" && target.scheme() != u"https")
+            End(guid, TransferStatus::Error, QStringLiteral("Redirected from HTTPS to an unsafe address"));
+        else
+            Send(transfer, target);
+        return;
+    }
+    // Everything was already there: the journal outlived the last bytes' report.
+    if (status == 416 && transfer.Offset > 0 && reply->rawHeader("Content-Range").trimmed()
+        == "bytes */" + QByteArray::number(transfer.Offset)) {
+        transfer.Total = transfer.Offset;
+        End(guid, TransferStatus::Completed, QString());
+        return;
+    }
+    OnData(transfer);
+    if (!_transfers.contains(guid))
+        return;
+    if (reply->error() != QNetworkReply::NoError || !transfer.Accepted) {
+        const QString text = status ? QStringLiteral("HTTP status %1").arg(status) : reply->errorString();
+        End(guid, TransferStatus::Error, text);
+        return;
+    }
+    if (transfer.Total > 0 && transfer.Received != transfer.Total) {
+        End(guid, TransferStatus::Error, QStringLiteral("The transfer ended before all its data came"));
+        return;
+    }
+    End(guid, TransferStatus::Completed, QString());
+}
+
+void TransferService::ReportProgress(Transfer& transfer, bool force)
+{
+    // Reported at most about a thousand times a transfer, or every MiB when the size is unknown.
+    const int64_t step = transfer.Total > 0 ? std::max<int64_t>(transfer.Total / 1000, 64 * 1024) : (1 << 20);
+    if (!force && transfer.LastReported >= 0 && transfer.Received - transfer.LastReported < step
+        && transfer.Received != transfer.Total) {
+        // What came last is told a little later, so that a stalled transfer shows it.
+        if (!transfer.TrailingReport) {
+            transfer.TrailingReport = true;
+            const QUuid guid = transfer.Operation->Guid();
+            QTimer::singleShot(100, this, [this, guid] {
+                auto found = _transfers.find(guid);
+                if (found == _transfers.end())
+                    return;
+                const auto keep = *found;
+                keep->TrailingReport = false;
+                if (keep->Received != keep->LastReported && keep->Reply)
+                    ReportProgress(*keep, true);
+            });
+        }
+        return;
+    }
+    transfer.LastReported = transfer.Received;
+    transfer.Operation->Report({transfer.Received, transfer.Total, TransferStatus::Running});
+}
+
+void TransferService::End(const QUuid& guid, TransferStatus status, const QString& errorText)
+{
+    auto transfer = _transfers.take(guid);
+    if (!transfer)
+        return;
+    _order.removeAll(guid);
+    if (transfer->Reply) {
+        transfer->Reply->disconnect(this);
+        transfer->Reply->abort();
+        transfer->Reply->deleteLater();
+    }
+    if (transfer->File)
+        transfer->File->close();
+    if (status == TransferStatus::Error)
+        qCWarning(lcTransfers) << "Transfer" << guid << "failed:" << errorText;
+    int64_t total = transfer->Total;
+    if (status == TransferStatus::Completed && total == 0)
+        total = transfer->Received;
+    transfer->Operation->Report({transfer->Received, total, status}, errorText);
+    SaveJournal();
+}
+
+void TransferService::LoadJournal()
+{
+    QFile file(_journalPath);
+    if (!file.exists())
+        return;
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcTransfers) << "The transfer journal does not open:" << file.errorString();
+        return;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (!document.isArray()) {
+        qCWarning(lcTransfers) << "The transfer journal does not read; kept aside:" << error.errorString();
+        file.close();
+        QFile::remove(_journalPath + QStringLiteral(".bad"));
+        QFile::rename(_journalPath, _journalPath + QStringLiteral(".bad"));
+        return;
+    }
+    for (const QJsonValue& value : document.array()) {
+        const QJsonObject entry = value.toObject();
+        const QUuid guid(entry.value(QLatin1String("guid")).toString());
+        const QUrl source(entry.value(QLatin1String("source")).toString());
+        const QString resultFile = entry.value(QLatin1String("resultFile")).toString();
+        if (guid.isNull() || !source.isValid() || resultFile.isEmpty() || _transfers.contains(guid))
+            continue;
+        TransferHeaders headers;
+        const QJsonObject stored = entry.value(QLatin1String("headers")).toObject();
+        for (auto it = stored.begin(); it != stored.end(); ++it)
+            if (!IsAuthorization(it.key().toUtf8()))
+                headers.append({it.key().toUtf8(), it.value().toString().toUtf8()});
+        auto transfer = std::make_shared<Transfer>();
+        transfer->Operation = std::make_shared<DownloadOperation>(
+            guid, entry.value(QLatin1String("group")).toString(), source, resultFile, std::move(headers));
+        transfer->Total = entry.value(QLatin1String("total")).toVariant().toLongLong();
+        transfer->Validator = entry.value(QLatin1String("validator")).toString().toLatin1();
+        transfer->Received = QFileInfo(resultFile).size();
+        transfer->Operation->Report({transfer->Received, transfer->Total, TransferStatus::Paused});
+        _transfers.insert(guid, transfer);
+        _order.append(guid);
+    }
+}
+
+void TransferService::SaveJournal() const
+{
+    QJsonArray entries;
+    for (const QUuid& guid : _order) {
+        const auto& transfer = _transfers.value(guid);
+        const auto& operation = transfer->Operation;
+        QJsonObject headers;
+        for (const auto& header : operation->Headers())
+            headers.insert(QString::fromUtf8(header.first), QString::fromUtf8(header.second));
+        QJsonObject entry;
+        entry.insert(QLatin1String("guid"), guid.toString(QUuid::WithoutBraces));
+        entry.insert(QLatin1String("group"), operation->Group());
+        entry.insert(QLatin1String("source"), operation->Source().toString(QUrl::FullyEncoded));
+        entry.insert(QLatin1String("resultFile"), operation->ResultFile());
+        entry.insert(QLatin1String("headers"), headers);
+        entry.insert(QLatin1String("total"), QString::number(transfer->Total));
+        entry.insert(QLatin1String("validator"), QString::fromLatin1(transfer->Validator));
+        entries.append(entry);
+    }
+    QDir().mkpath(QFileInfo(_journalPath).absolutePath());
+    // Replaced by a rename, without waiting for the disk: the journal is written a few
+    // times per transfer, and after a power cut the worst is a transfer that starts over.
+    const QString temporary = _journalPath + QStringLiteral(".tmp");
+    QFile file(temporary);
+    const QByteArray text = QJsonDocument(entries).toJson(QJsonDocument::Compact);
+    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+    file.close();
+    if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(_journalPath).constData()) != 0) {
+        qCWarning(lcTransfers) << "The transfer journal could not be written:" << file.errorString();
+        QFile::remove(temporary);
+    }
+}
+
+} // namespace Quillbeck::Vellix::Platform
