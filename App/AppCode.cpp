@@ -12,6 +12,8 @@
 #include "Common/WindowManager.h"
 #include "Framework/Utils/Exceptions.h"
 #include "Framework/Utils/ThreadHelper.h"
+#include "Model/Storage/ConnectorFactory.h"
+#include "Model/Storage/StorageStartup.h"
 
 #include <QGuiApplication>
 #include <QJSEngine>
@@ -54,6 +56,12 @@ AppCode::AppCode(App* app, std::shared_ptr<AppServices> services, QObject* paren
     : QObject(parent), _app(app), _services(services ? std::move(services) : std::make_shared<AppServices>())
 {
     CurrentAppCode() = this;
+    QPointer<AppCode> self(this);
+    _oneDriveSignInRequest = Framework::Utils::EventSubscription(
+        Model::Storage::StorageStartup::OneDriveSignInRequested(), [self] {
+            if (self)
+                ThreadHelper::FireAndForget(self->AskOneDriveSignIn(), "OneDrive sign-in question");
+        });
 }
 
 AppCode::~AppCode() = default;
@@ -207,6 +215,46 @@ void AppCode::ShowSignInFailure()
     ThreadHelper::FireAndForget(ShowDialog(Strings::Get("ManageContent_RemoteFolderFailedConnectionDesc"),
                                            Strings::Get("ManageContent_RemoteFolderFailedConnectionTitle")),
                                 "sign-in failure dialog");
+}
+
+namespace {
+// Fixed English, as the storage start-up's other one-time notice.
+const char* const OneDriveMigrationTitle = "OneDrive migrates to Graph API";
+const char* const OneDriveMigrationText =
+    "Microsoft is retiring the Live SDK through which this app reached your OneDrive, so OneDrive "
+    "is now reached through the Microsoft Graph API. Until you allow the app to connect through "
+    "this new interface, your OneDrive folders cannot be reached. Please sign in with the same "
+    "OneDrive account as before.\n\nDo you want to do it now? You can also do it at any time later "
+    "with the button that adds a OneDrive folder on the folder management screen. Once the app is "
+    "allowed, you can cancel the rest of the process: your folders do not need to be added again.";
+} // namespace
+
+QCoro::Task<void> AppCode::AskOneDriveSignIn()
+{
+    QPointer<AppCode> self(this);
+    bool failed = false;
+    try {
+        // Asked over the main page, not over the start-up screen.
+        co_await WaitForLaunch();
+        if (!self)
+            co_return;
+        QList<DialogCommand> commands{{Strings::Get("Library_ConfirmRemoveFolderYes"), QStringLiteral("0")},
+                                      {Strings::Get("Library_ConfirmRemoveFolderNo"), QStringLiteral("1")}};
+        const QString chosen = co_await DialogService::Instance()->ShowAsync(
+            QString::fromUtf8(OneDriveMigrationText), QString::fromUtf8(OneDriveMigrationTitle), std::move(commands));
+        if (chosen != QLatin1String("0") || !self)
+            co_return;
+        // Signed out since the rewrite: this opens the browser sign-in, and its redirect
+        // brings the user to the content page to add a folder.
+        auto connector = Model::Storage::ConnectorFactory::GetConnector(Model::FolderType::OneDrive);
+        auto connect = connector->Connect();
+        co_await std::move(connect);
+    } catch (const std::exception& error) {
+        qCWarning(lcApp) << "The OneDrive sign-in could not start:" << Common::AppLog::Scrub(QString::fromUtf8(error.what()));
+        failed = true;
+    }
+    if (failed && self)
+        ShowSignInFailure();
 }
 
 // ---- start-up ---------------------------------------------------------------------------

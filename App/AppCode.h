@@ -3,6 +3,7 @@
 #include "Controls/ExtendedSplash.h"
 #include "Controls/IReadPage.h"
 #include "Controls/MainPage.h"
+#include "Framework/Utils/Event.h"
 
 #include <QObject>
 #include <QPointer>
@@ -104,6 +105,9 @@ private:
     void ShowStorageNotices();
     void ShowDataMigrationProgress();
     void ShowSignInFailure();
+    // After the storage start-up rewrote the OneDrive folders: asks the user to sign in to
+    // OneDrive again, and starts the sign-in on yes. Never throws.
+    QCoro::Task<void> AskOneDriveSignIn();
     QCoro::Task<void> WaitForLaunch();
     Controls::MainPage* InstallMainPage(Controls::Frame* frame, bool menuVisible);
     Controls::MainPage* EnsureMainPage();
@@ -120,6 +124,7 @@ private:
     QPointer<Controls::ExtendedSplash> _splash;
     QPointer<Controls::MainPage> _mainPage;
     bool _windowActivated = false;
+    Framework::Utils::EventSubscription _oneDriveSignInRequest;
 };
 
 } // namespace Quillbeck::Vellix::App

@@ -11,6 +11,10 @@ Item {
     objectName: "AddButtons"
     required property ManageContentViewModel viewModel
     property bool stacked: false
+    // Stacked buttons centred (the empty library) or along the left edge (the content page).
+    property bool centred: true
+    // The width the four buttons take in one row.
+    readonly property real rowWidth: localButton.implicitWidth + Theme.spacing + clouds.implicitWidth
     implicitWidth: root.stacked ? Math.max(localButton.implicitWidth, clouds.implicitWidth)
                                 : localButton.implicitWidth + Theme.spacing + clouds.implicitWidth
     implicitHeight: root.stacked ? localButton.implicitHeight + Theme.spacing + clouds.implicitHeight
@@ -47,7 +51,7 @@ Item {
     SourceButton {
         id: localButton
         objectName: "AddLocalFolderButton"
-        x: root.stacked ? (root.width - width) / 2 : 0
+        x: root.stacked && root.centred ? (root.width - width) / 2 : 0
         primary: true
         mark: Theme.serviceLocal
         text: qsTrId("ManageContent_AddLocalFolder")
@@ -56,7 +60,7 @@ Item {
     Row {
         id: clouds
         spacing: Theme.spacing
-        x: root.stacked ? (root.width - width) / 2 : localButton.width + Theme.spacing
+        x: !root.stacked ? localButton.width + Theme.spacing : root.centred ? (root.width - width) / 2 : 0
         y: root.stacked ? localButton.height + Theme.spacing : 0
         SourceButton {
             objectName: "AddOneDriveFolderButton"

@@ -22,7 +22,10 @@ void ContentManagementPage::OnNavigatedTo(const NavigationEventArgs& e)
     // The folder list as the library has it now.
     _library->ClearItemsList();
     _library->LoadLibrary(false);
-    _viewModel->OnNavigatedTo(e.Parameter);
+    // A folder-picking request (the return from a cloud sign-in) resumes its add once: coming
+    // back to the page later must not open the picker or the browser again.
+    if (e.Mode != NavigationMode::Back)
+        _viewModel->OnNavigatedTo(e.Parameter);
 }
 
 void ContentManagementPage::OnNavigatedFrom(const NavigationEventArgs& e)

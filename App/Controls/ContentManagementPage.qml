@@ -40,8 +40,12 @@ ContentManagementPageCode {
         }
 
         AddFolderButtons {
+            id: addButtons
             Layout.fillWidth: true
             viewModel: root.ViewModel
+            // A narrow window puts the cloud drives under the local folder.
+            stacked: addButtons.width < addButtons.rowWidth
+            centred: false
         }
 
         RowLayout {

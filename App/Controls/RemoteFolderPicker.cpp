@@ -2,6 +2,7 @@
 
 #include "Common/DialogService.h"
 #include "Common/Strings.h"
+#include "Controls/MainPage.h"
 #include "Framework/Utils/Exceptions.h"
 #include "Model/Storage/ConnectorFactory.h"
 
@@ -24,26 +25,63 @@ RemoteFolderPicker::RemoteFolderPicker(int folderType, AddFolder addFolder, QObj
 {
     _viewModel->SetFolderType(folderType);
     connect(_viewModel, &Mvvm::RemoteFolderPickerViewModel::CloseRequested, this, &RemoteFolderPicker::Close);
+    if (MainPage* main = MainPage::Instance()) {
+        _backSource = main;
+        QPointer<RemoteFolderPicker> self(this);
+        _backToken = main->BackRequestedOverride.Add([self](QObject* sender, BackClickEventArgs& e) {
+            if (self)
+                self->RemoteFolderPicker_BackRequested(sender, e);
+        });
+    }
 }
 
 RemoteFolderPicker::~RemoteFolderPicker()
 {
+    UnsubscribeBack();
     if (QQuickItem* item = _item.data()) {
         disconnect(item, nullptr, this, nullptr);
         delete item;
     }
 }
 
-void RemoteFolderPicker::Close()
+QQuickItem* RemoteFolderPicker::Item() const
+{
+    return _item.data();
+}
+
+void RemoteFolderPicker::UnsubscribeBack()
+{
+    if (MainPage* main = _backSource.data())
+        main->BackRequestedOverride.Remove(_backToken);
+    _backSource = nullptr;
+}
+
+void RemoteFolderPicker::RemoteFolderPicker_BackRequested(QObject*, BackClickEventArgs& e)
 {
     if (!_open)
         return;
+    if (_viewModel->CanGoBack())
+        _viewModel->GoBack();
+    else
+        Close();
+    e.Handled = true;
+}
+
+void RemoteFolderPicker::Close()
+{
+    UnsubscribeBack();
+    if (!_open)
+        return;
     _open = false;
+    // Out of the window at once; the layer itself goes with the picker, before its view
+    // model, so that no binding of it outlives the model.
     if (QQuickItem* item = _item.data()) {
         disconnect(item, nullptr, this, nullptr);
-        item->deleteLater();
+        item->setVisible(false);
+        item->setParentItem(nullptr);
     }
-    _item = nullptr;
+    if (QQuickItem* previous = _previousFocus.data(); previous && previous->window())
+        previous->forceActiveFocus();
     Q_EMIT Closed();
 }
 
@@ -61,6 +99,7 @@ QCoro::Task<void> RemoteFolderPicker::ShowAsync(QQuickWindow* window)
         throw Framework::Utils::InvalidOperationException(
             ("The folder picker could not be shown: " + component.errorString()).toStdString());
     }
+    _previousFocus = window->activeFocusItem();
     item->setParentItem(window->contentItem());
     item->forceActiveFocus();
     _item = item;

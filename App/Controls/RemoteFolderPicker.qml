@@ -13,6 +13,13 @@ FocusScope {
     anchors.fill: parent
     focus: true
     z: 1000
+    // The drive's mark, as on the content page's buttons and folder rows.
+    readonly property color driveColor: picker.viewModel.FolderType === 1 ? Theme.serviceOneDrive
+                                      : picker.viewModel.FolderType === 2 ? Theme.serviceDropbox
+                                      : picker.viewModel.FolderType === 3 ? Theme.serviceGoogleDrive
+                                      : picker.viewModel.Color
+    // Narrow windows: the panel takes the whole window, without the frame around it.
+    readonly property bool narrow: picker.width < 640
 
     Keys.onEscapePressed: picker.viewModel.CanGoBack ? picker.viewModel.GoBack() : picker.viewModel.Cancel()
     Keys.onBackPressed: picker.viewModel.CanGoBack ? picker.viewModel.GoBack() : picker.viewModel.Cancel()
@@ -37,10 +44,10 @@ FocusScope {
         id: content
         objectName: "PopupContent"
         anchors.centerIn: parent
-        width: Math.min(parent.width - 2 * Theme.margin, 720)
-        height: Math.min(parent.height - 2 * Theme.margin, 640)
+        width: picker.narrow ? parent.width : Math.min(parent.width - 2 * Theme.margin, 720)
+        height: picker.narrow ? parent.height : Math.min(parent.height - 2 * Theme.margin, 640)
         color: Theme.paneBackground
-        border.color: Theme.separator
+        border.color: picker.narrow ? "transparent" : Theme.separator
 
         ColumnLayout {
             anchors.fill: parent
@@ -55,17 +62,21 @@ FocusScope {
                     Layout.preferredWidth: Theme.touchTarget
                     Layout.preferredHeight: Theme.touchTarget
                     enabled: picker.viewModel.CanGoBack
-                    text: "\u2190"
-                    font.pixelSize: Theme.fontMedium
                     Accessible.name: qsTrId("Picker_Back")
                     ToolTip.visible: hovered
                     ToolTip.text: qsTrId("Picker_Back")
                     onClicked: picker.viewModel.GoBack()
+                    contentItem: VectorIcon {
+                        path: IconPaths.Back
+                        color: parent.enabled ? Theme.foreground : Theme.foregroundDisabled
+                        width: 16
+                        height: 16
+                    }
                 }
                 Rectangle {
                     Layout.preferredWidth: 6
                     Layout.preferredHeight: Theme.touchTarget - 8
-                    color: picker.viewModel.Color
+                    color: picker.driveColor
                 }
                 ColumnLayout {
                     Layout.fillWidth: true
@@ -121,27 +132,25 @@ FocusScope {
                         objectName: "PickerEntry_" + row.entryName
                         width: ListView.view.width
                         height: 56
-                        enabled: row.entryIsFolder
+                        // Files are shown for orientation; only folders open.
+                        hoverEnabled: row.entryIsFolder
                         Accessible.name: row.entryName
                         onClicked: {
                             list.currentIndex = row.index
                             picker.viewModel.OpenEntry(row.item)
                         }
                         background: Rectangle {
-                            color: row.pressed ? Theme.surfacePressed
+                            color: row.pressed && row.entryIsFolder ? Theme.surfacePressed
                                  : row.entryIsFolder && (row.hovered || row.ListView.isCurrentItem && list.activeFocus) ? Theme.surfaceHover
                                  : "transparent"
                         }
                         contentItem: RowLayout {
                             spacing: Theme.spacingLarge
-                            // A plain folder or page mark.
-                            Rectangle {
+                            VectorIcon {
                                 Layout.preferredWidth: Theme.iconSize
-                                Layout.preferredHeight: row.entryIsFolder ? Theme.iconSize * 0.75 : Theme.iconSize
-                                radius: 2
-                                color: row.entryIsFolder ? picker.viewModel.Color : "transparent"
-                                border.color: row.entryIsFolder ? picker.viewModel.Color : Theme.foregroundDisabled
-                                border.width: 2
+                                Layout.preferredHeight: Theme.iconSize
+                                path: row.entryIsFolder ? IconPaths.Folder : IconPaths.File
+                                color: row.entryIsFolder ? picker.driveColor : Theme.foregroundSecondary
                             }
                             ColumnLayout {
                                 Layout.fillWidth: true

@@ -5,7 +5,9 @@
 #include "Common/NavigationParameters.h"
 #include "Common/PickerService.h"
 #include "Common/Strings.h"
+#include "Common/WindowManager.h"
 #include "Controls/Frame.h"
+#include "Controls/RemoteFolderPicker.h"
 #include "Framework/Utils/Exceptions.h"
 #include "Framework/Utils/ThreadHelper.h"
 #include "Model/Book.h"
@@ -19,6 +21,7 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <qcoro/qcorosignal.h>
 
 Q_LOGGING_CATEGORY(lcManageContent, "vellix.managecontent")
 
@@ -193,9 +196,43 @@ QCoro::Task<void> ManageContentViewModel::AddLocalFolder()
 
 QCoro::Task<void> ManageContentViewModel::AddCloudFolder(Model::FolderType type)
 {
-    qCInfo(lcManageContent) << "Cloud folders are not available yet; type" << int(type);
-    co_await Message(_dialogs, Strings::Get("ManageContent_CloudNotAvailableDesc"),
-                                 Strings::Get("ManageContent_CloudNotAvailableTitle"));
+    QPointer<ManageContentViewModel> self(this);
+    Controls::RemoteFolderPicker::AddFolder add = [self](Model::Storage::BaseFolderPtr folder) -> QCoro::Task<void> {
+        if (!self)
+            co_return;
+        ++self->_remoteAdds;
+        co_await self->AddRemoteFolder(std::move(folder));
+        if (self && --self->_remoteAdds == 0)
+            Q_EMIT self->RemoteAddsFinished();
+    };
+    auto flow = Controls::RemoteFolderPicker::AddCloudFolder(static_cast<int>(type), Common::WindowManager::Window(),
+                                                             std::move(add));
+    co_await std::move(flow);
+    // The picker closes before the accepted folder is in the library: the flow (and the
+    // buttons' busy state) lasts until it is.
+    if (self && self->_remoteAdds > 0) {
+        auto added = qCoro(self.data(), &ManageContentViewModel::RemoteAddsFinished);
+        co_await std::move(added);
+    }
+}
+
+QCoro::Task<void> ManageContentViewModel::AddRemoteFolder(Model::Storage::BaseFolderPtr folder)
+{
+    QPointer<ManageContentViewModel> self(this);
+    bool failed = false;
+    try {
+        const auto type = folder ? folder->GetFolderType() : Model::FolderType::Local;
+        if (type != Model::FolderType::OneDrive && type != Model::FolderType::Dropbox
+            && type != Model::FolderType::GoogleDrive)
+            throw Framework::Utils::ArgumentException("folder must be DropboxFolder/OneDriveFolder/GoogleDriveFolder",
+                                                      "folder");
+        co_await TryAddFolder(std::move(folder));
+    } catch (const std::exception& error) {
+        qCWarning(lcManageContent) << "Adding a cloud folder failed:" << error.what();
+        failed = true;
+    }
+    if (failed && self)
+        co_await Message(_dialogs, Strings::Get("Library_CantAddFolderDesc"), Strings::Get("Library_CantAddFolderTitle"));
 }
 
 QCoro::Task<void> ManageContentViewModel::TryAddFolder(Model::Storage::BaseFolderPtr folder)

@@ -51,9 +51,13 @@ public:
     void RemoveFolderById(const QUuid& id);
 
     QCoro::Task<void> AddLocalFolder();
-    // The cloud flows sign in and show the remote picker once their connectors exist; until
-    // then they say so.
+    // Signs in to the drive; when a credential is held, shows its folder picker and waits for
+    // it and for the accepted folder's add. Without one the browser sign-in starts and the
+    // redirect brings the user back to this page. A failure to connect is shown; never throws.
     QCoro::Task<void> AddCloudFolder(Model::FolderType type);
+    // The picker's accepted folder: must be a cloud folder; any failure shows the cannot-add
+    // dialog.
+    QCoro::Task<void> AddRemoteFolder(Model::Storage::BaseFolderPtr folder);
     QCoro::Task<void> TryAddFolder(Model::Storage::BaseFolderPtr folder);
     QCoro::Task<void> AskUserForPath();
     QCoro::Task<void> ShowAddFolderFailed(bool folderAdded, bool folderAlreadyExists, int firstSleepMs);
@@ -79,6 +83,8 @@ Q_SIGNALS:
     void IsBusyChanged();
     // Every flow's end, after its dialogs (tests wait for it).
     void FlowFinished();
+    // The last add of a folder accepted in the picker has ended.
+    void RemoteAddsFinished();
 
 private:
     void Start(QCoro::Task<void> (ManageContentViewModel::*flow)(), const char* what);
@@ -94,6 +100,8 @@ private:
     QPointer<Controls::Frame> _frame;
     bool _busy = false;
     bool _working = false;
+    // Adds of accepted cloud folders still running (the picker has closed before they end).
+    int _remoteAdds = 0;
     void SetWorking(bool value);
 };
 

@@ -113,13 +113,18 @@ public:
         Model::Library::ResetInstance();
     }
 
-    void Launch()
+    // `asProcessStart`: as main() starts it, so that later activations find it running.
+    void Launch(bool asProcessStart = false)
     {
         watch = Quillbeck::Framework::Utils::EventSubscription(
             Model::Library::Instance().EndBackgroundRefresh,
             [this](Model::Library*, const Model::LibraryRefreshEndEventArgs&) { backgroundRefreshRunning = false; });
         backgroundRefreshRunning = Model::Settings::Instance().AutoRefreshLibrary.value_or(true);
-        VellixTest::Await(app->OnLaunched({QString(), Common::ApplicationExecutionState::NotRunning}));
+        if (asProcessStart)
+            VellixTest::Await(app->Activate(Common::Activation::FromCommandLine(
+                {}, QDir::currentPath(), Common::ApplicationExecutionState::NotRunning)));
+        else
+            VellixTest::Await(app->OnLaunched({QString(), Common::ApplicationExecutionState::NotRunning}));
         if (window) {
             window->show();
             EXPECT_TRUE(QTest::qWaitForWindowExposed(window));

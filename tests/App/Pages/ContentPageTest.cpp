@@ -32,4 +32,23 @@ TEST(ContentPage, AddingAndRemovingALocalFolderThroughThePage)
     EXPECT_EQ(Model::Library::Instance().GetAllBooks().size(), 2u);
 }
 
+TEST(ContentPage, EveryAddButtonStaysInANarrowWindow)
+{
+    PrepareLibrary({});
+    AppWindow app(QSize(480, 800));
+    ASSERT_TRUE(app.window);
+    app.Launch();
+    app.Frame()->Navigate(Common::PageNames::ManageContent);
+    ASSERT_TRUE(app.WaitFor(QStringLiteral("AddGoogleDriveFolderButton")));
+    VellixTest::SpinUntil([] { return false; }, std::chrono::milliseconds(100));
+    for (const char* name : {"AddLocalFolderButton", "AddOneDriveFolderButton", "AddDropboxFolderButton",
+                             "AddGoogleDriveFolderButton"}) {
+        QQuickItem* button = app.Find(QString::fromLatin1(name));
+        ASSERT_TRUE(button) << name;
+        const QRectF inWindow = button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        EXPECT_LE(inWindow.right(), app.window->width()) << name;
+        EXPECT_GE(button->height(), 44) << name;
+    }
+}
+
 } // namespace PagesTest

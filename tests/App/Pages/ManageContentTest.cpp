@@ -1,6 +1,9 @@
 #include "Common/FolderPickerNavigationData.h"
 #include "Common/NavigationParameters.h"
 #include "Controls/Frame.h"
+#include "Model/CloudDoubles.h"
+#include "Model/Storage/ConnectorFactory.h"
+#include "Model/Storage/LocalFolder.h"
 #include "Mvvm/LibraryViewModel.h"
 #include "Mvvm/ManageContentViewModel.h"
 #include "PagesFixture.h"
@@ -91,14 +94,62 @@ TEST_F(ManageContentTest, OnePressStartsOneFlow)
     EXPECT_FALSE(viewModel->IsBusy());
 }
 
-TEST_F(ManageContentTest, CloudButtonsSayTheyAreNotAvailableYet)
+// A drive that is signed out (Connect starts the browser sign-in), or cannot be reached.
+class SigningInDrive : public VellixTest::FakeConnector
 {
-    for (auto click : {&ManageContentViewModel::AddOnedriveFolderBtn_Click,
-                       &ManageContentViewModel::AddDropboxFolderBtn_Click,
-                       &ManageContentViewModel::AddGoogleDriveFolderBtn_Click})
-        Run([&] { (viewModel.get()->*click)(); });
-    EXPECT_EQ(user.dialogs, QStringList(3, Common::Strings::Get("ManageContent_CloudNotAvailableTitle")));
+public:
+    explicit SigningInDrive(Model::FolderType type) : FakeConnector(type) {}
+    QCoro::Task<bool> Connect() override
+    {
+        ++Connects;
+        if (Fail)
+            throw std::runtime_error("no route to host");
+        co_return false;
+    }
+    int Connects = 0;
+    bool Fail = false;
+};
+
+TEST_F(ManageContentTest, CloudButtonsSignInFirstAndShowAFailureToConnect)
+{
+    struct Case
+    {
+        void (ManageContentViewModel::*click)();
+        Model::FolderType type;
+    };
+    const Case cases[] = {{&ManageContentViewModel::AddOnedriveFolderBtn_Click, Model::FolderType::OneDrive},
+                          {&ManageContentViewModel::AddDropboxFolderBtn_Click, Model::FolderType::Dropbox},
+                          {&ManageContentViewModel::AddGoogleDriveFolderBtn_Click, Model::FolderType::GoogleDrive}};
+    frame.Navigate(Common::PageNames::ManageContent);
+    for (const Case& c : cases) {
+        auto drive = std::make_shared<SigningInDrive>(c.type);
+        Model::Storage::ConnectorFactory::SetConnector(c.type, drive);
+        user.dialogs.clear();
+        // Signed out: the browser sign-in started; nothing else is shown and the page stays.
+        Run([&] { (viewModel.get()->*c.click)(); });
+        EXPECT_EQ(drive->Connects, 1);
+        EXPECT_TRUE(user.dialogs.isEmpty()) << user.dialogs.join(", ").toStdString();
+        EXPECT_TRUE(drive->Calls.isEmpty()) << drive->Calls.join(", ").toStdString();
+        EXPECT_FALSE(viewModel->IsBusy());
+        // Unreachable: the connection-failed dialog, once.
+        drive->Fail = true;
+        Run([&] { (viewModel.get()->*c.click)(); });
+        EXPECT_EQ(user.dialogs, QStringList{Common::Strings::Get("ManageContent_RemoteFolderFailedConnectionTitle")});
+        EXPECT_EQ(frame.CurrentSourcePageType(), Common::PageNames::ManageContent);
+        Model::Storage::ConnectorFactory::SetConnector(c.type, nullptr);
+    }
     EXPECT_TRUE(user.pickerRequests.isEmpty());
+    EXPECT_TRUE(Model::Library::Instance().Folders.empty());
+}
+
+TEST_F(ManageContentTest, AnAcceptedFolderMustBeACloudFolder)
+{
+    frame.Navigate(Common::PageNames::ManageContent);
+    VellixTest::Await(viewModel->AddRemoteFolder(nullptr));
+    VellixTest::Await(viewModel->AddRemoteFolder(std::make_shared<Model::Storage::LocalFolder>(BooksPath())));
+    EXPECT_EQ(user.dialogs, QStringList(2, Common::Strings::Get("Library_CantAddFolderTitle")));
+    EXPECT_TRUE(Model::Library::Instance().Folders.empty());
+    EXPECT_EQ(frame.CurrentSourcePageType(), Common::PageNames::ManageContent);
 }
 
 TEST_F(ManageContentTest, ArrivingWithALocalPickingRequestOpensThePickerAtOnce)

@@ -7,7 +7,9 @@
 #include "Common/SignInRedirectsBroker.h"
 #include "Common/SingleInstance.h"
 #include "Model/Storage/ConnectorFactory.h"
+#include "Model/CloudDoubles.h"
 #include "Model/Storage/OneDrive/OneDriveConnector.h"
+#include "Model/Storage/StorageStartup.h"
 #include "Platform/MemoryCredentialVault.h"
 #include "Platform/SecurityManager.h"
 #include "common/FakeDrives.h"
@@ -115,6 +117,83 @@ TEST(SignInRecords, ARedirectIsDeliveredOnlyForItsPendingAttemptAndOnce)
     EXPECT_FALSE(Common::SignInRedirects::IsWaiting(attempt.Scheme));
     EXPECT_FALSE(VellixTest::Await(Common::SignInRedirects::Deliver(good)));
     EXPECT_EQ(delivered, 1);
+}
+
+} // namespace
+
+namespace {
+
+// A OneDrive connector that records the sign-ins it is asked to start.
+class RecordingOneDrive : public VellixTest::FakeConnector
+{
+public:
+    RecordingOneDrive() : FakeConnector(Quillbeck::Vellix::Model::FolderType::OneDrive) {}
+    QCoro::Task<bool> Connect() override
+    {
+        ++Connects;
+        if (Fail)
+            throw std::runtime_error("the browser could not be started");
+        co_return false;
+    }
+    int Connects = 0;
+    bool Fail = false;
+};
+
+// The storage start-up that rewrote the OneDrive folders, as the model raises it.
+class MigratingServices : public FakeServices
+{
+public:
+    QCoro::Task<void> InitializeStorage() override
+    {
+        calls << QStringLiteral("InitializeStorage");
+        Storage::StorageStartup::OneDriveSignInRequested().Raise();
+        co_return;
+    }
+};
+
+TEST(OneDriveMigration, TheShellAsksOnceTheMainPageShowsAndSignsInOnYes)
+{
+    auto drive = std::make_shared<RecordingOneDrive>();
+    Storage::ConnectorFactory::SetConnector(Quillbeck::Vellix::Model::FolderType::OneDrive, drive);
+    auto* dialogs = Common::DialogService::Instance();
+    {
+        Common::Strings::LoadTranslations();
+        Model::Settings::Instance().SetFields(Model::Settings{});
+        auto services = std::make_shared<MigratingServices>();
+        App::App app(services);
+        VellixTest::Await(app.OnLaunched({}));
+        // Raised during the start-up: asked over the main page, not the start-up screen.
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return dialogs->IsOpen(); }));
+        EXPECT_TRUE(app.Code()->GetMainPage());
+        EXPECT_EQ(dialogs->Title(), QStringLiteral("OneDrive migrates to Graph API"));
+        EXPECT_TRUE(dialogs->Content().contains(QStringLiteral("Microsoft Graph")));
+        EXPECT_EQ(drive->Connects, 0);
+        dialogs->Choose(QStringLiteral("0"));
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return drive->Connects == 1; }));
+        EXPECT_FALSE(dialogs->IsOpen());
+
+        // No: nothing starts.
+        Storage::StorageStartup::OneDriveSignInRequested().Raise();
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return dialogs->IsOpen(); }));
+        dialogs->Choose(QStringLiteral("1"));
+        VellixTest::SpinUntil([] { return false; }, std::chrono::milliseconds(100));
+        EXPECT_EQ(drive->Connects, 1);
+        EXPECT_FALSE(dialogs->IsOpen());
+
+        // A sign-in that cannot start says so, and nothing escapes.
+        drive->Fail = true;
+        Storage::StorageStartup::OneDriveSignInRequested().Raise();
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return dialogs->IsOpen(); }));
+        dialogs->Choose(QStringLiteral("0"));
+        ASSERT_TRUE(VellixTest::SpinUntil(
+            [&] { return dialogs->IsOpen() && dialogs->Title() != QStringLiteral("OneDrive migrates to Graph API"); }));
+        EXPECT_EQ(dialogs->Title(), Common::Strings::Get("ManageContent_RemoteFolderFailedConnectionTitle"));
+        EXPECT_EQ(drive->Connects, 2);
+        dialogs->Dismiss();
+    }
+    // Gone with the application: the event has no subscriber left.
+    EXPECT_FALSE(Storage::StorageStartup::OneDriveSignInRequested().HasHandlers());
+    Storage::ConnectorFactory::SetConnector(Quillbeck::Vellix::Model::FolderType::OneDrive, nullptr);
 }
 
 } // namespace
