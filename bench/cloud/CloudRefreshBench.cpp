@@ -31,7 +31,7 @@ struct CloudTree
             const int folder = drives.AddFolder(drives.Root(), QStringLiteral("Series %1").arg(f));
             ids << drives.Node(folder).Id;
             for (int b = 0; b < books / folders; ++b)
-                drives.AddFile(folder, QStringLiteral("Issue %1.cbz").arg(b));
+                drives.AddFile(folder, QStringLiteral("Volume %1.cbz").arg(b));
         }
         vault->Values.insert(QStringLiteral("OneDriveRefreshToken"), drives.IssueRefreshToken());
         Platform::SecurityManager::SetVault(vault);

@@ -205,7 +205,7 @@ TEST_F(PickerTest, AFailedAddIsShownAfterThePickerCloses)
 
 TEST_F(PickerTest, EntriesDescribeTheirKind)
 {
-    RemoteItemData cbz = Item("Issue 1.cbz", false);
+    RemoteItemData cbz = Item("Volume 1.cbz", false);
     EXPECT_EQ(PickerEntryViewModel(cbz).FileType(), App::Common::Strings::Format(App::Common::Strings::Get("Picker_FileTypeExtension"), {"CBZ"}));
     EXPECT_EQ(PickerEntryViewModel(cbz).Date(), App::Common::Strings::Get("Picker_FileType"));
     EXPECT_EQ(PickerEntryViewModel(Item("README", false)).FileType(), App::Common::Strings::Get("Picker_FileType"));

@@ -196,12 +196,12 @@ TEST_P(EachService, ListingFollowsEveryPageInOrder)
     Drives.PageSize = 200;
     const int folder = Drives.AddFolder(Drives.Root(), "Comics");
     for (int i = 0; i < 450; ++i)
-        Drives.AddFile(folder, QStringLiteral("Issue %1.cbz").arg(i, 3, 10, QLatin1Char('0')));
+        Drives.AddFile(folder, QStringLiteral("Volume %1.cbz").arg(i, 3, 10, QLatin1Char('0')));
     auto connector = SignedInConnector();
     const RemoteFolderData data = Await(connector->GetFolderContent(IdOf(GetParam(), Drives, folder), "Comics"));
     ASSERT_EQ(data.Entries.size(), 450);
-    EXPECT_EQ(data.Entries.first().Name, "Issue 000.cbz");
-    EXPECT_EQ(data.Entries.last().Name, "Issue 449.cbz");
+    EXPECT_EQ(data.Entries.first().Name, "Volume 000.cbz");
+    EXPECT_EQ(data.Entries.last().Name, "Volume 449.cbz");
     EXPECT_EQ(data.CurrentFolderName, "Comics");
     EXPECT_EQ(Listings(), 3);
 }
@@ -331,7 +331,7 @@ TEST_F(CloudTest, DropboxSendsItsMembersInOrderAndFollowsTheCursor)
     const int comics = Drives.AddFolder(Drives.Root(), "Comics");
     const int marvel = Drives.AddFolder(comics, "Marvel");
     Drives.AddFolder(marvel, "Sub");
-    Drives.AddFile(marvel, "Issue 1.cbz");
+    Drives.AddFile(marvel, "Volume 1.cbz");
     Drives.PageSize = 1;
     auto connector = SignedIn<DropboxConnector>();
     const RemoteFolderData data = Await(connector->GetFolderContent("/Comics/Marvel", "Marvel"));
@@ -339,8 +339,8 @@ TEST_F(CloudTest, DropboxSendsItsMembersInOrderAndFollowsTheCursor)
     EXPECT_EQ(data.ParentPath, "/Comics");
     EXPECT_TRUE(data.Entries[0].IsFolder);
     EXPECT_FALSE(data.Entries[0].Modified.isValid());
-    EXPECT_EQ(data.Entries[1].Name, "Issue 1.cbz");
-    EXPECT_EQ(data.Entries[1].Path, "/Comics/Marvel/Issue 1.cbz");
+    EXPECT_EQ(data.Entries[1].Name, "Volume 1.cbz");
+    EXPECT_EQ(data.Entries[1].Path, "/Comics/Marvel/Volume 1.cbz");
     EXPECT_TRUE(data.Entries[1].Modified.isValid());
     EXPECT_EQ(Drives.CountRequests("/2/files/list_folder/continue"), 1);
     EXPECT_EQ(Await(connector->GetFolderContent("/Comics", QString())).ParentPath, "");
