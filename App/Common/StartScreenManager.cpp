@@ -415,30 +415,32 @@ QCoro::Task<bool> StartScreenManager::PinOrUnpinShelf(ShelfPtr shelf, QRectF pla
     co_return pinned;
 }
 
-QCoro::Task<std::optional<bool>> StartScreenManager::TryPinOrUnpinBook(BookPtr book, QRectF placement)
+namespace {
+
+// A pin started from a page: its failure is logged and shown, never thrown at the page.
+QCoro::Task<std::optional<bool>> ShowPinFailure(QCoro::Task<bool> pin, QLatin1String what)
 {
     QString failure;
     try {
-        co_return co_await PinOrUnpinBook(std::move(book), placement);
+        co_return co_await std::move(pin);
     } catch (const std::exception& error) {
         failure = QString::fromUtf8(error.what());
     }
-    qCWarning(lcStartScreen) << "Pinning the book failed:" << failure;
+    qCWarning(lcStartScreen) << "Pinning the" << what << "failed:" << failure;
     co_await DialogService::Instance()->ShowGenericErrorAsync(failure);
     co_return std::nullopt;
 }
 
+} // namespace
+
+QCoro::Task<std::optional<bool>> StartScreenManager::TryPinOrUnpinBook(BookPtr book, QRectF placement)
+{
+    return ShowPinFailure(PinOrUnpinBook(std::move(book), placement), QLatin1String("book"));
+}
+
 QCoro::Task<std::optional<bool>> StartScreenManager::TryPinOrUnpinShelf(ShelfPtr shelf, QRectF placement)
 {
-    QString failure;
-    try {
-        co_return co_await PinOrUnpinShelf(std::move(shelf), placement);
-    } catch (const std::exception& error) {
-        failure = QString::fromUtf8(error.what());
-    }
-    qCWarning(lcStartScreen) << "Pinning the shelf failed:" << failure;
-    co_await DialogService::Instance()->ShowGenericErrorAsync(failure);
-    co_return std::nullopt;
+    return ShowPinFailure(PinOrUnpinShelf(std::move(shelf), placement), QLatin1String("shelf"));
 }
 
 } // namespace Quillbeck::Vellix::App::Common
