@@ -585,11 +585,11 @@ QCoro::Task<void> AppCode::OnWindowHidden()
         Controls::IReadPage* page = GetCurrentReadPage();
         if (!page)
             co_return;
-        QPointer<QObject> guard = _mainPage->ContentFrame()->Content();
+        // Stopped before the wait: a show that comes meanwhile resumes it, and nothing late
+        // suspends it again.
+        page->SetPreloadingStatus(false);
         auto memorize = page->MemorizeScrollOffsets();
         co_await std::move(memorize);
-        if (guard)
-            page->SetPreloadingStatus(false);
     } catch (const std::exception& error) {
         qCWarning(lcApp) << "Hiding failed:" << error.what();
     } catch (...) {

@@ -1,10 +1,12 @@
 #include "Platform/DisplayRequest.h"
 
 #include <QCoreApplication>
-#include <QDBusConnection>
-#include <QDBusInterface>
-#include <QDBusReply>
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
 #include <QLoggingCategory>
+
+#include <optional>
 
 Q_LOGGING_CATEGORY(lcDisplayRequest, "vellix.platform.display")
 
@@ -23,12 +25,26 @@ DisplayRequest::Factory& CurrentFactory()
 
 } // namespace
 
-DisplayRequest::DisplayRequest() = default;
+// Shared with the pending answer, which may come after the request is gone.
+struct DisplayRequest::State
+{
+    QDBusConnection bus;
+    bool wanted = false;
+    bool pending = false;
+    std::optional<quint32> cookie;
+};
+
+DisplayRequest::DisplayRequest() : DisplayRequest(QDBusConnection::sessionBus()) {}
+
+DisplayRequest::DisplayRequest(const QDBusConnection& bus) : _state(std::make_shared<State>(State{bus, false, false, std::nullopt}))
+{
+}
 
 DisplayRequest::~DisplayRequest()
 {
-    if (_inhibited)
-        UnInhibit();
+    _state->wanted = false;
+    if (_state->cookie)
+        UnInhibit(_state->bus, *std::exchange(_state->cookie, std::nullopt));
 }
 
 std::unique_ptr<IDisplayRequest> DisplayRequest::Create()
@@ -45,51 +61,63 @@ void DisplayRequest::SetFactoryForTesting(Factory factory)
 
 void DisplayRequest::RequestActive()
 {
-    if (_count++ == 0)
+    if (_count++ == 0) {
+        _state->wanted = true;
         Inhibit();
+    }
 }
 
 void DisplayRequest::RequestRelease()
 {
     if (_count == 0)
         return;
-    if (--_count == 0 && _inhibited)
-        UnInhibit();
+    if (--_count > 0)
+        return;
+    _state->wanted = false;
+    // An answer still on its way is un-inhibited when it lands.
+    if (_state->cookie)
+        UnInhibit(_state->bus, *std::exchange(_state->cookie, std::nullopt));
 }
 
 void DisplayRequest::Inhibit()
 {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) {
-        qCInfo(lcDisplayRequest) << "No session bus: the screen may blank while reading";
+    if (_state->pending || _state->cookie)
         return;
-    }
-    QDBusInterface screenSaver(kService, kPath, kService, bus);
-    if (!screenSaver.isValid()) {
-        qCInfo(lcDisplayRequest) << "No screen saver service: the screen may blank while reading";
+    if (!_state->bus.isConnected()) {
+        qCInfo(lcDisplayRequest) << "No session bus: the screen may blank while reading";
         return;
     }
     const QString application = QCoreApplication::applicationName().isEmpty()
         ? QStringLiteral("Vellix")
         : QCoreApplication::applicationName();
-    QDBusReply<quint32> reply = screenSaver.call(QStringLiteral("Inhibit"), application, QStringLiteral("Reading"));
-    if (!reply.isValid()) {
-        qCWarning(lcDisplayRequest) << "The screen saver refused to stay off:" << reply.error().message();
-        return;
-    }
-    _cookie = reply.value();
-    _inhibited = true;
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("Inhibit"));
+    call << application << QStringLiteral("Reading");
+    _state->pending = true;
+    auto* watcher = new QDBusPendingCallWatcher(_state->bus.asyncCall(call));
+    std::shared_ptr<State> state = _state;
+    QObject::connect(watcher, &QDBusPendingCallWatcher::finished, watcher, [state](QDBusPendingCallWatcher* done) {
+        done->deleteLater();
+        state->pending = false;
+        const QDBusPendingReply<quint32> reply = *done;
+        if (reply.isError()) {
+            qCInfo(lcDisplayRequest) << "The screen saver refused to stay off:" << reply.error().message();
+            return;
+        }
+        if (!state->wanted) {
+            UnInhibit(state->bus, reply.value());
+            return;
+        }
+        state->cookie = reply.value();
+    });
 }
 
-void DisplayRequest::UnInhibit()
+void DisplayRequest::UnInhibit(const QDBusConnection& bus, quint32 cookie)
 {
-    _inhibited = false;
-    QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected())
         return;
-    QDBusInterface screenSaver(kService, kPath, kService, bus);
-    if (screenSaver.isValid())
-        screenSaver.call(QDBus::NoBlock, QStringLiteral("UnInhibit"), _cookie);
+    QDBusMessage call = QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("UnInhibit"));
+    call << cookie;
+    bus.send(call);
 }
 
 } // namespace Quillbeck::Vellix::Platform

@@ -1,6 +1,7 @@
 #pragma once
 #include "Platform/IDisplayRequest.h"
 
+#include <QDBusConnection>
 #include <QString>
 #include <QtGlobal>
 
@@ -12,10 +13,14 @@ namespace Quillbeck::Vellix::Platform {
 // The desktop's screen saver inhibition (org.freedesktop.ScreenSaver Inhibit/UnInhibit on
 // the session bus). Without a bus, or when the service refuses, the request is only
 // counted and logged: the screen may then blank, nothing else goes wrong.
+//
+// The calls never block the caller: Inhibit is answered later, and a release that comes
+// first un-inhibits with the cookie once it arrives.
 class DisplayRequest : public IDisplayRequest
 {
 public:
     DisplayRequest();
+    explicit DisplayRequest(const QDBusConnection& bus);
     ~DisplayRequest() override;
 
     void RequestActive() override;
@@ -28,12 +33,12 @@ public:
     static void SetFactoryForTesting(Factory factory);
 
 private:
+    struct State;
     void Inhibit();
-    void UnInhibit();
+    static void UnInhibit(const QDBusConnection& bus, quint32 cookie);
 
     int _count = 0;
-    quint32 _cookie = 0;
-    bool _inhibited = false;
+    std::shared_ptr<State> _state;
 };
 
 // An in-memory display request for tests.

@@ -8,7 +8,7 @@ namespace Quillbeck::Vellix::App::Mvvm {
 
 PageViewModel::PageViewModel(ReadViewModel* rvm, std::optional<int> page1IndexInBook,
                              std::optional<int> page2IndexInBook)
-    : Image1Index(page1IndexInBook), Image2Index(page2IndexInBook), _rvm(rvm)
+    : Image1Index(page1IndexInBook), Image2Index(page2IndexInBook)
 {
     SetMasterViewModel(rvm);
     _fadeTimer.setInterval(OpacityDelay);
@@ -100,7 +100,9 @@ void PageViewModel::SetContinuesOnNextPage(bool value)
 
 bool PageViewModel::IsManga() const
 {
-    return _rvm && _rvm->IsManga();
+    // The master is guarded: an item QML still holds may outlive its reading view.
+    const auto* master = qobject_cast<const ReadViewModel*>(MasterViewModel());
+    return master && master->IsManga();
 }
 
 double PageViewModel::DimmerOpacity() const

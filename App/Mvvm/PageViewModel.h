@@ -110,7 +110,6 @@ private:
     void StartFade();
     void FadeStep();
 
-    ReadViewModel* _rvm;
     static inline double _dimmerOpacity = 0.0;
     static inline bool _fadeEnabled = true;
     bool _isTwoPageSpread = false;

@@ -1,5 +1,6 @@
 #include "Mvvm/ReadSpreads.h"
 
+#include <set>
 #include <vector>
 
 namespace Quillbeck::Vellix::App::Mvvm {
@@ -57,7 +58,21 @@ bool ReadSpreads::IsValid(const std::vector<SpreadRow>& rows, int pageCount)
     return true;
 }
 
-void ReadSpreads::ShiftNextPages(std::vector<SpreadRow>& rows, int i, int pageNumber, int pageCount)
+std::set<int> ReadSpreads::KnownSpreads(const std::vector<SpreadRow>& rows)
+{
+    std::set<int> spreads;
+    for (const SpreadRow& row : rows) {
+        if (!row.IsTwoPageSpread)
+            continue;
+        for (const std::optional<int>& slot : {row.First, row.Second})
+            if (slot && *slot >= 0)
+                spreads.insert(*slot);
+    }
+    return spreads;
+}
+
+void ReadSpreads::ShiftNextPages(std::vector<SpreadRow>& rows, int i, int pageNumber, int pageCount,
+                                 const std::set<int>& spreads)
 {
     int p = pageNumber;
     while (p < pageCount - 1) {
@@ -66,11 +81,19 @@ void ReadSpreads::ShiftNextPages(std::vector<SpreadRow>& rows, int i, int pageNu
         SpreadRow& row = rows[size_t(i)];
         row.IsTwoPageSpread = false;
         row.First = p + 1;
-        if (p + 1 < pageCount - 1) {
+        if (spreads.contains(p + 1)) {
+            // A spread found earlier keeps its screen.
+            row.IsTwoPageSpread = true;
+            row.ContinuesOnNextPage = false;
+            row.Second.reset();
+            p += 1;
+        } else if (p + 1 < pageCount - 1 && !spreads.contains(p + 2)) {
             row.Second = p + 2;
             p += 2;
         } else {
             row.Second.reset();
+            if (p + 1 < pageCount - 1)
+                row.ContinuesOnNextPage = true;
             p += 1;
         }
         ++i;
@@ -79,7 +102,7 @@ void ReadSpreads::ShiftNextPages(std::vector<SpreadRow>& rows, int i, int pageNu
         rows.erase(rows.begin() + i, rows.end());
 }
 
-int ReadSpreads::ShiftPreviousPages(std::vector<SpreadRow>& rows, int i, int pageNumber)
+int ReadSpreads::ShiftPreviousPages(std::vector<SpreadRow>& rows, int i, int pageNumber, const std::set<int>& spreads)
 {
     int inserted = 0;
     int p = pageNumber;
@@ -92,14 +115,27 @@ int ReadSpreads::ShiftPreviousPages(std::vector<SpreadRow>& rows, int i, int pag
         SpreadRow& row = rows[size_t(i)];
         row.IsTwoPageSpread = false;
         --p;
-        row.Second = p;
-        if (p > 0) {
-            --p;
+        if (spreads.contains(p)) {
+            // A spread found earlier keeps its screen.
             row.First = p;
+            row.Second.reset();
+            row.IsTwoPageSpread = true;
+            row.ContinuesOnNextPage = false;
         } else {
-            row.First.reset();
+            row.Second = p;
+            if (p > 0 && !spreads.contains(p - 1)) {
+                --p;
+                row.First = p;
+            } else {
+                row.First.reset();
+            }
         }
         --i;
+    }
+    // The rows left in front held pages that now stand further on: they are no screens.
+    if (i >= 0) {
+        rows.erase(rows.begin(), rows.begin() + i + 1);
+        inserted -= i + 1;
     }
     return inserted;
 }
@@ -112,6 +148,8 @@ bool ReadSpreads::ApplySpread(std::vector<SpreadRow>& rows, int pageCount, int p
     if (k < 0)
         return false;
     std::vector<SpreadRow> result = rows;
+    std::set<int> spreads = KnownSpreads(rows);
+    spreads.erase(page);
     const bool rightSlot = result[size_t(k)].First != page;
     if (direction == ReadingDirection::Forward) {
         if (rightSlot) {
@@ -119,7 +157,7 @@ bool ReadSpreads::ApplySpread(std::vector<SpreadRow>& rows, int pageCount, int p
             result[size_t(k)].Second.reset();
             result[size_t(k)].ContinuesOnNextPage = true;
         } else {
-            ShiftNextPages(result, k + 1, page, pageCount);
+            ShiftNextPages(result, k + 1, page, pageCount, spreads);
             result[size_t(k)].IsTwoPageSpread = true;
             result[size_t(k)].Second.reset();
         }
@@ -132,7 +170,7 @@ bool ReadSpreads::ApplySpread(std::vector<SpreadRow>& rows, int pageCount, int p
             }
             result[size_t(at)].IsTwoPageSpread = true;
         } else {
-            const int inserted = ShiftPreviousPages(result, k - 1, page);
+            const int inserted = ShiftPreviousPages(result, k - 1, page, spreads);
             const size_t at = size_t(k + inserted);
             result[at].IsTwoPageSpread = true;
             result[at].First = page;

@@ -2,6 +2,7 @@
 #include "Model/PageMode.h"
 
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace Quillbeck::Vellix::App::Mvvm {
@@ -39,8 +40,12 @@ public:
     static int RowOf(const std::vector<SpreadRow>& rows, int page);
 
 private:
-    static void ShiftNextPages(std::vector<SpreadRow>& rows, int i, int pageNumber, int pageCount);
-    static int ShiftPreviousPages(std::vector<SpreadRow>& rows, int i, int pageNumber);
+    // The pages standing as spreads: a re-pairing keeps them alone in their rows.
+    static std::set<int> KnownSpreads(const std::vector<SpreadRow>& rows);
+    static void ShiftNextPages(std::vector<SpreadRow>& rows, int i, int pageNumber, int pageCount,
+                               const std::set<int>& spreads);
+    // Returns the rows it added in front, less the rows it removed there.
+    static int ShiftPreviousPages(std::vector<SpreadRow>& rows, int i, int pageNumber, const std::set<int>& spreads);
 };
 
 } // namespace Quillbeck::Vellix::App::Mvvm

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 Q_LOGGING_CATEGORY(lcRead, "vellix.app.read")
 
 namespace Quillbeck::Vellix::App::Mvvm {
@@ -40,6 +42,8 @@ ReadViewModel::ReadViewModel(std::shared_ptr<ReadServices> services, QObject* pa
     _currentPageSliderupdate.start();
     _isVerticalDisplay = _services->GetSettings().IsVerticalPaging;
     OnPropertyChanged(QStringLiteral("IsVerticalDisplay"));
+    // The bars read the labels before a book is open: they name the saved modes from the start.
+    LoadDisplayModeFromSettings();
 }
 
 ReadViewModel::~ReadViewModel()
@@ -120,10 +124,12 @@ QCoro::Task<void> ReadViewModel::OpenBook(Model::BookPtr book)
     _parser = parser;
 
     LoadDisplayModeFromSettings();
+    RekeyCacheIfTargetChanged();
     CreatePageItems(count);
     const bool completed = book->Status() == Model::BookStatus::Completed;
     SetPageCount(count);
-    SetCurrentPage(completed ? count - 1 : book->CurrentPage);
+    // A saved position beyond the book (the file was replaced by a shorter one) opens its end.
+    SetCurrentPage(completed ? count - 1 : std::clamp(book->CurrentPage, 0, count - 1));
     OnPropertyChanged(QStringLiteral("IsManga"));
     for (PageViewModel* item : _pageItems->Items())
         item->RaiseIsManga();
@@ -187,6 +193,9 @@ void ReadViewModel::LoadDisplayModeFromSettings()
     const Model::Settings& settings = _services->GetSettings();
     _pageMode = settings.PageMode;
     _fitMode = settings.FitMode;
+    for (const char* name :
+         {"PageMode", "FitMode", "PageModeLabel", "PageModeImageUrl", "FitModeLabel", "FitModeImageUrl"})
+        OnPropertyChanged(QString::fromLatin1(name));
 }
 
 void ReadViewModel::CreatePageItems(int pageCount)
@@ -257,7 +266,14 @@ QUrl ReadViewModel::NextThumbnail()
 
 void ReadViewModel::SetScreenActiveBehavior(bool forceKeepActive)
 {
-    if (forceKeepActive) {
+    _keepScreenOn = forceKeepActive;
+    ApplyDisplayRequest();
+}
+
+void ReadViewModel::ApplyDisplayRequest()
+{
+    // A hidden or suspended window lets the screen blank and lock; showing it takes it back.
+    if (_keepScreenOn && !_windowSuspended && !IsDisposed() && _book) {
         if (!_dispRequest) {
             _dispRequest = _services->CreateDisplayRequest();
             if (_dispRequest)
@@ -303,7 +319,8 @@ void ReadViewModel::OnDispose()
     for (PageViewModel* item : _pageItems->Items())
         item->DisposeItem();
     _pageItems->Clear();
-    SetScreenActiveBehavior(false);
+    _keepScreenOn = false;
+    ApplyDisplayRequest();
     ViewModelBase::OnDispose();
 }
 
@@ -484,6 +501,8 @@ void ReadViewModel::SetIsPreloadingSuspended(bool value)
 {
     const bool resumed = _isPreloadingSuspended && !value;
     _isPreloadingSuspended = value;
+    _windowSuspended = value;
+    ApplyDisplayRequest();
     if (value) {
         ++_preloadRun;
         ++_cacheFiller;
@@ -503,8 +522,10 @@ void ReadViewModel::SetScreenBounds(double width, double height, double devicePi
     const double oldRatio = _devicePixelRatio;
     _screenBounds = bounds;
     _devicePixelRatio = ratio;
-    if (_pageCount == 0 || _currentPage < 0 || IsDisposed())
+    if (_pageCount == 0 || _currentPage < 0 || IsDisposed()) {
+        RekeyCacheIfTargetChanged();
         return;
+    }
     // Pages are decoded for the screen: a clearly larger screen or another pixel ratio
     // needs them again; a smaller one shows them scaled down.
     const bool larger = width > old.width() * 1.1 || height > old.height() * 1.1;
@@ -514,11 +535,17 @@ void ReadViewModel::SetScreenBounds(double width, double height, double devicePi
             item->ResetImages(true, true);
         StartWork(PreloadImages(_currentPage, ++_preloadRun), "preloading after a resize");
     }
+    RekeyCacheIfTargetChanged();
 }
 
 Model::Parsers::PageProcessing ReadViewModel::CurrentProcessing() const
 {
     Model::Parsers::PageProcessing processing;
+    // Pages are cached at the size they are shown: another window size or pixel ratio
+    // makes another cache.
+    const PageTarget size = ScreenTarget();
+    processing.TargetWidth = size.Width;
+    processing.TargetHeight = size.Height;
     processing.Crop = _services->GetSettings().AutoCropPages.value_or(false);
     processing.NightMode = _nightMode;
     if (processing.NightMode) {
@@ -530,7 +557,7 @@ Model::Parsers::PageProcessing ReadViewModel::CurrentProcessing() const
     return processing;
 }
 
-PageTarget ReadViewModel::CurrentTarget() const
+PageTarget ReadViewModel::ScreenTarget() const
 {
     const bool pdf = _book && _book->Type == Model::BookType::Pdf;
     QSizeF screen = _screenBounds.size();
@@ -538,10 +565,28 @@ PageTarget ReadViewModel::CurrentTarget() const
         screen = QSizeF(1280, 800);
     PageTarget target = PagePipeline::TargetFor(screen, _devicePixelRatio, _pageMode, _fitMode, pdf ? 1.5 : 1.0);
     target.MaxTextureSize = _maxTextureSize;
-    const Model::Parsers::PageProcessing processing = CurrentProcessing();
-    target.Crop = processing.Crop;
-    target.NightMode = processing.NightMode;
     return target;
+}
+
+PageTarget ReadViewModel::CurrentTarget() const
+{
+    PageTarget target = ScreenTarget();
+    target.Crop = _services->GetSettings().AutoCropPages.value_or(false);
+    target.NightMode = _nightMode;
+    return target;
+}
+
+bool ReadViewModel::CacheServesCurrentPages() const
+{
+    return _cacheReady && _cacheProcessing == CurrentProcessing();
+}
+
+void ReadViewModel::RekeyCacheIfTargetChanged()
+{
+    if (!_book || IsDisposed() || !_cacheReady || _cacheProcessing == CurrentProcessing())
+        return;
+    ++_cacheFiller;
+    StartWork(ResetCache(false), "keying the read cache to the screen");
 }
 
 // ---- the read cache -----------------------------------------------------------------------
@@ -555,20 +600,32 @@ QCoro::Task<void> ReadViewModel::ResetCache(bool clear)
     const QUuid id = _book->Id;
     const Model::Parsers::PageProcessing processing = CurrentProcessing();
     const quint64 generation = _generation;
+    const quint64 reset = ++_cacheResets;
+    const auto superseded = [&self, generation, reset] {
+        return !self || self->IsDisposed() || generation != self->_generation || reset != self->_cacheResets;
+    };
     try {
-        if (clear)
+        if (clear) {
             co_await ReadCacheManager::Clear();
+            // A view model left or moved on meanwhile never takes the cache back for its book.
+            if (superseded())
+                co_return;
+        }
         auto initializing = ReadCacheManager::Initialize(id, processing);
         co_await std::move(initializing);
     } catch (const std::exception& error) {
         qCWarning(lcRead) << "The read cache is not used for this book:" << error.what();
         co_return;
     }
-    if (self && generation == _generation) {
-        _cacheBookId = id;
-        _cacheProcessing = processing;
-        _cacheReady = true;
-    }
+    if (superseded())
+        co_return;
+    _cacheBookId = id;
+    _cacheProcessing = processing;
+    _cacheReady = true;
+    // A cache keyed again under an open book is filled again; a running preload starts the
+    // filler itself when it ends.
+    if (_currentPage >= 0 && _activeRuns == 0 && !_isPreloadingSuspended)
+        StartWork(PutNextPagesInCache(_currentPage, ++_cacheFiller), "filling the read cache");
 }
 
 void ReadViewModel::ClearPreload(bool alsoRemoveCacheFolder)
@@ -632,7 +689,7 @@ QCoro::Task<QImage> ReadViewModel::GetPage(int pageNumber, quint64 generation, d
     const QUuid cacheBook = _cacheBookId;
     const Model::Parsers::PageProcessing cacheProcessing = _cacheProcessing;
     // The cache holds pages at the screen's size: a sharper page comes from the book.
-    if (scale == 1.0 && _cacheReady && co_await ReadCacheManager::IsPageInCache(cacheBook, cacheProcessing, pageNumber)) {
+    if (scale == 1.0 && CacheServesCurrentPages() && co_await ReadCacheManager::IsPageInCache(cacheBook, cacheProcessing, pageNumber)) {
         try {
             auto fromCache = ReadCacheManager::GetPageFromCache(cacheBook, cacheProcessing, pageNumber);
             std::unique_ptr<QBuffer> cached = co_await std::move(fromCache);
@@ -888,7 +945,7 @@ QCoro::Task<void> ReadViewModel::PutNextPagesInCache(int pageNumber, quint64 fil
     const quint64 generation = _generation;
     const auto stillWanted = [this, filler, generation] {
         return filler == _cacheFiller && RunIsCurrent(generation) && !_isPreloadingSuspended && _activeRuns == 0
-            && _cacheReady;
+            && CacheServesCurrentPages();
     };
     for (int i = pageNumber; self && i < _currentPage + 10 && i < _pageCount; ++i) {
         if (!stillWanted())
@@ -976,10 +1033,7 @@ QCoro::Task<void> ReadViewModel::DisplayPage(int pageNumber)
     auto services = _services;
     Model::BookPtr book = _book;
     RefreshPageNavigationUI();
-    int n = pageNumber;
-    if (_pageMode == PageMode::TwoPages && n % 2 == 1)
-        n -= 1;
-    const int saved = (n < _pageCount - 2 || _pageMode == PageMode::OnePage) ? n : _pageCount - 1;
+    const int saved = SavedPosition(pageNumber);
     // The window is loaded while the position is saved: the page must not wait for the disk.
     StartWork(PreloadImages(pageNumber, ++_preloadRun), "preloading pages");
     if (book) {
@@ -992,6 +1046,27 @@ QCoro::Task<void> ReadViewModel::DisplayPage(int pageNumber)
     }
     if (self)
         RefreshPageNavigationUI();
+}
+
+std::vector<int> ReadViewModel::ScreenPages(int page) const
+{
+    std::vector<int> pages;
+    if (const PageViewModel* item = _pageItems->At(GetOrderedPageIndex(page))) {
+        for (const std::optional<int>& slot : {item->Image1Index, item->Image2Index})
+            if (slot && *slot >= 0)
+                pages.push_back(*slot);
+    }
+    std::sort(pages.begin(), pages.end());
+    return pages;
+}
+
+int ReadViewModel::SavedPosition(int page) const
+{
+    // The screen's first page; a screen that shows the last page completes the book.
+    const std::vector<int> pages = ScreenPages(page);
+    if (pages.empty())
+        return page;
+    return pages.back() == _pageCount - 1 ? _pageCount - 1 : pages.front();
 }
 
 int ReadViewModel::GetCurrentPageFromOrderedIndex(int orderedIndex) const
@@ -1128,6 +1203,7 @@ void ReadViewModel::SetPageModeTo(Model::PageMode mode)
 void ReadViewModel::SetFitModeTo(Model::FitMode mode)
 {
     _fitMode = mode;
+    RekeyCacheIfTargetChanged();
     ApplyNewDisplayMode();
 }
 
@@ -1228,11 +1304,13 @@ void ReadViewModel::CurrentPageSliderUpdateTick()
 
 QString ReadViewModel::DisplayCurrentPage() const
 {
-    // A screen of one page (a spread, the page beside it) names that page alone.
-    if (const PageViewModel* item = DisplayingItem(); item && _pageMode != PageMode::OnePage) {
-        const bool first = item->HasSlot1(), second = item->HasSlot2();
-        if (first != second && (item->IsTwoPageSpread() || item->ContinuesOnNextPage()))
-            return QString::number((first ? *item->Image1Index : *item->Image2Index) + 1);
+    // The pages the screen shows, wherever a re-pairing put them.
+    if (!_ignorePageIndexChange && _currentPage >= 0) {
+        const std::vector<int> pages = ScreenPages(_currentPage);
+        if (pages.size() == 2)
+            return QStringLiteral("%1-%2").arg(pages.front() + 1).arg(pages.back() + 1);
+        if (pages.size() == 1)
+            return QString::number(pages.front() + 1);
     }
     const int c = _currentPage;
     const int n = c + 1;

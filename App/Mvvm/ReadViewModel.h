@@ -218,6 +218,8 @@ public:
     // A preload run or a page decode is under way.
     bool IsPreloadingAnything() const { return _activeRuns > 0 || !_inFlight.isEmpty(); }
     quint64 Generation() const { return _generation; }
+    // What the read cache is keyed with: the processing and the size pages are shown at.
+    Model::Parsers::PageProcessing CacheProcessing() const { return CurrentProcessing(); }
     // The slider applies a pending move this long after the last one.
     static constexpr int SliderSettleMs = 300;
     static constexpr int SliderTickMs = 250;
@@ -273,8 +275,14 @@ private:
     void ApplyRows(const std::vector<SpreadRow>& rows);
     void ApplyThumbnail(const Model::Book& book);
     void SetCachePagesCount();
+    Common::PageTarget ScreenTarget() const;
     Common::PageTarget CurrentTarget() const;
     Model::Parsers::PageProcessing CurrentProcessing() const;
+    bool CacheServesCurrentPages() const;
+    void RekeyCacheIfTargetChanged();
+    void ApplyDisplayRequest();
+    std::vector<int> ScreenPages(int page) const;
+    int SavedPosition(int page) const;
 
     QCoro::Task<void> DisplayPage(int pageNumber);
     QCoro::Task<void> PreloadImages(int pageNumber, quint64 run);
@@ -342,6 +350,9 @@ private:
     std::unique_ptr<Platform::IDisplayRequest> _dispRequest;
     bool _ignorePageIndexChange = false;
     bool _isPreloadingSuspended = false;
+    // Hidden or suspended by the page; unlike the preloading flag, a page load never clears it.
+    bool _windowSuspended = false;
+    bool _keepScreenOn = false;
     int _backwardCachePageCount = 2;
     int _forwardCachePageCount = 4;
     QHash<int, HeldPage> _preloaded;
@@ -356,6 +367,8 @@ private:
     int _activeRuns = 0;
     int _pendingWork = 0;
     bool _cacheReady = false;
+    // The newest read-cache reset; an older one finishing late changes nothing.
+    quint64 _cacheResets = 0;
     // What the read cache was initialised with; every call names them.
     QUuid _cacheBookId;
     Model::Parsers::PageProcessing _cacheProcessing;

@@ -120,3 +120,55 @@ TEST(ReadSpreads, APageInNoScreenChangesNothing)
     EXPECT_FALSE(ReadSpreads::IsValid({{0, 0}}, 1)) << "a page twice";
     EXPECT_FALSE(ReadSpreads::IsValid({{0, std::nullopt}, {-1, std::nullopt}}, 1)) << "a screen without a page";
 }
+
+TEST(ReadSpreads, ARePairingKeepsTheSpreadsFoundBeforeAndHoldsEveryPageOnce)
+{
+    // The preloader places the current page first, then the pages ahead, then those behind:
+    // a wide page found later must not squeeze an earlier spread back into a pair.
+    struct Step
+    {
+        int wide;
+        ReadingDirection direction;
+    };
+    struct Case
+    {
+        const char* name;
+        Model::PageMode mode;
+        int pages;
+        std::vector<Step> steps;
+        const char* rows;
+    };
+    const auto F = ReadingDirection::Forward;
+    const auto B = ReadingDirection::Backward;
+    const Case cases[] = {
+        {"forward, a wide page behind the current spread", Model::PageMode::TwoPages, 8, {{4, F}, {2, F}},
+         "(0,1) (2)s (3,-)c (4)s (5,6) (7,-)"},
+        {"backward, a wide page ahead of the current spread", Model::PageMode::TwoPages, 8, {{5, B}, {7, B}},
+         "(-,0) (1,2) (3,4) (5)s (-,6) (7)s"},
+        {"backward then forward", Model::PageMode::TwoPages, 8, {{5, B}, {1, F}},
+         "(-,0) (1)s (2,3) (4,-)c (5)s (6,7)"},
+        {"cover, forward twice", Model::PageMode::TwoPagesWithCover, 8, {{3, F}, {1, F}},
+         "(-1,0) (1)s (2,-)c (3)s (4,5) (6,7)"},
+        // Without removing the rows left over in front, page 0 would show twice.
+        {"cover, forward then backward", Model::PageMode::TwoPagesWithCover, 8, {{2, F}, {6, B}},
+         "(0,1) (2)s (-,3) (4,5) (6)s (7,-)"},
+        {"cover, backward then forward", Model::PageMode::TwoPagesWithCover, 8, {{4, B}, {6, F}},
+         "(0,1) (2,3) (4)s (5,-)c (6)s (7,-)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SpreadRow> rows = ReadSpreads::Build(c.mode, c.pages);
+        for (const Step& step : c.steps)
+            ASSERT_TRUE(ReadSpreads::ApplySpread(rows, c.pages, step.wide, step.direction)) << Text(rows);
+        EXPECT_EQ(Text(rows), c.rows);
+        EXPECT_TRUE(ReadSpreads::IsValid(rows, c.pages));
+    }
+}
+
+TEST(ReadSpreads, ABackwardRePairingDropsTheRowsLeftOverInFront)
+{
+    // Loose rows in front of the wide page: the re-paired pages need fewer of them.
+    std::vector<SpreadRow> rows = {{0, std::nullopt}, {1, std::nullopt}, {2, std::nullopt}, {3, 4}};
+    ASSERT_TRUE(ReadSpreads::ApplySpread(rows, 5, 4, ReadingDirection::Backward)) << Text(rows);
+    EXPECT_EQ(Text(rows), "(0,1) (2,3) (4)s");
+}

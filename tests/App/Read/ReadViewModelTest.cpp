@@ -3,6 +3,7 @@
 #include "Common/ImageSourceHelper.h"
 
 #include <QDirIterator>
+#include "Mvvm/ReadSpreads.h"
 
 using namespace ReadTest;
 using App::Mvvm::PageViewModel;
@@ -61,13 +62,14 @@ TEST_F(ReadViewModelTest, AReopenedBookStartsAtItsSavedPageAndACompletedOneAtIts
     }
     vm.reset();
     {
-        // A position beyond the book is refused: nothing is current until a page is set.
+        // A position beyond the book (a shorter file took its place) opens the last page.
         const BookPtr book = MakeBook(path);
         book->CurrentPage = 40;
-        Make();
-        VellixTest::Await(vm->OpenBook(book));
-        EXPECT_EQ(vm->CurrentPage(), -1);
-        EXPECT_EQ(vm->DisplayingItem(), nullptr);
+        Open(book);
+        EXPECT_EQ(vm->CurrentPage(), 19);
+        ASSERT_NE(vm->DisplayingItem(), nullptr);
+        EXPECT_TRUE(vm->DisplayingItem()->IsLoaded()) << "the page shows, not \"Opening\"";
+        EXPECT_FALSE(vm->IsLoading());
     }
 }
 
@@ -160,7 +162,8 @@ TEST_F(ReadViewModelTest, PageTextsNameOneOrTwoPages)
     };
     const Case cases[] = {
         {PageMode::TwoPages, 4, "5-6"},          {PageMode::TwoPages, 5, "5-6"},
-        {PageMode::TwoPages, 9, "10"},           {PageMode::TwoPagesWithCover, 0, "1"},
+        {PageMode::TwoPages, 9, "9-10"},         {PageMode::TwoPagesWithCover, 0, "1"},
+        {PageMode::TwoPagesWithCover, 9, "10"},  {PageMode::TwoPages, 8, "9-10"},
         {PageMode::TwoPagesWithCover, 3, "4-5"}, {PageMode::TwoPagesWithCover, 4, "4-5"},
         {PageMode::OnePage, 4, "5"},
     };
@@ -357,12 +360,9 @@ TEST_F(ReadViewModelTest, PagesCachedInNightModeAreNotServedWithoutIt)
     Make();
     vm->SetNightMode(true);
     Open(book);
-    Model::Parsers::PageProcessing nightProcessing;
-    nightProcessing.NightMode = true;
-    nightProcessing.Whites = App::Common::PagePipeline::NightWhites;
-    nightProcessing.R = App::Common::PagePipeline::NightR;
-    nightProcessing.G = App::Common::PagePipeline::NightG;
-    nightProcessing.B = App::Common::PagePipeline::NightB;
+    Model::Parsers::PageProcessing nightProcessing = vm->CacheProcessing();
+    ASSERT_TRUE(nightProcessing.NightMode);
+    EXPECT_EQ(nightProcessing.Whites, App::Common::PagePipeline::NightWhites);
     ASSERT_TRUE(VellixTest::SpinUntil([&] {
         return VellixTest::Await(Model::Parsers::ReadCacheManager::IsPageInCache(book->Id, nightProcessing, 0));
     })) << "the filler stores the shown page";
@@ -386,7 +386,7 @@ TEST_F(ReadViewModelTest, APageOfThePreviousBookNeverLandsInTheNextBooksCache)
     vm.reset(); // left while the filler runs
     Open(blue);
     ASSERT_TRUE(VellixTest::SpinUntil([&] {
-        return VellixTest::Await(Model::Parsers::ReadCacheManager::IsPageInCache(blue->Id, {}, 5));
+        return VellixTest::Await(Model::Parsers::ReadCacheManager::IsPageInCache(blue->Id, vm->CacheProcessing(), 5));
     }));
     QDirIterator pages(Model::Parsers::ReadCacheManager::BookCacheFolder(blue->Id), QDir::Files);
     int checked = 0;
@@ -428,4 +428,152 @@ TEST_F(ReadViewModelTest, AScreenOfOnePageNamesThatPage)
     vm->SetCurrentPage(3);
     EXPECT_EQ(vm->DisplayCurrentPage(), QStringLiteral("4")) << "the spread alone";
     ASSERT_TRUE(Settle());
+}
+
+TEST_F(ReadViewModelTest, TextsAndTheSavedPositionFollowPairsMovedByASpread)
+{
+    Model::Settings::Instance().PageMode = PageMode::TwoPages;
+    // Page 4 is wide: the screens become (0,1) (2,3) (4) (5,6) (7).
+    Open(MakeBook(WriteComic(QStringLiteral("Shifted"), 8, {4})));
+    vm->SetCurrentPage(4);
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return vm->PageItems()->Count() == 5; }));
+    struct Case
+    {
+        int page;
+        const char* text;
+        int saved;
+    };
+    const Case cases[] = {{5, "6-7", 5}, {6, "6-7", 5}, {4, "5", 4}, {7, "8", 7}, {2, "3-4", 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        vm->SetCurrentPage(c.page);
+        EXPECT_EQ(vm->DisplayCurrentPage(), QString::fromLatin1(c.text));
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return vm->IsIdle(); }));
+        EXPECT_EQ(services->savedPages.back(), c.saved);
+    }
+}
+
+TEST_F(ReadViewModelTest, ASpreadFoundFirstStaysAloneWhenAWidePageBehindItArrives)
+{
+    // Opened at the wide page 4; the preloader then places 5 to 7, then 3 and the wide 2.
+    Model::Settings::Instance().PageMode = PageMode::TwoPages;
+    const BookPtr book = MakeBook(WriteComic(QStringLiteral("TwoWide"), 8, {2, 4}));
+    book->CurrentPage = 4;
+    Open(book);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return vm->IsPageDecoded(2); }));
+    ASSERT_TRUE(Settle());
+    const std::vector<App::Mvvm::SpreadRow> rows = vm->Rows();
+    const int row = App::Mvvm::ReadSpreads::RowOf(rows, 4);
+    ASSERT_GE(row, 0);
+    EXPECT_TRUE(rows[size_t(row)].IsTwoPageSpread);
+    EXPECT_FALSE(rows[size_t(row)].Second.has_value()) << "the current spread is not squeezed into a pair";
+    EXPECT_TRUE(rows[size_t(App::Mvvm::ReadSpreads::RowOf(rows, 2))].IsTwoPageSpread);
+    EXPECT_TRUE(App::Mvvm::ReadSpreads::IsValid(rows, 8));
+    EXPECT_FALSE(vm->ForceReloadComicBook());
+    EXPECT_EQ(vm->DisplayCurrentPage(), QStringLiteral("5"));
+}
+
+TEST_F(ReadViewModelTest, TheReadCacheServesPagesOnlyAtTheSizeTheyAreShown)
+{
+    const BookPtr book = MakeBook(WriteComic(QStringLiteral("Sizes"), 3, {}, QColor(90, 140, 200), QSize(1200, 1800)));
+    const auto cached = [&](int page) {
+        return VellixTest::Await(Model::Parsers::ReadCacheManager::IsPageInCache(book->Id, vm->CacheProcessing(), page));
+    };
+    Make();
+    vm->SetScreenBounds(300, 450, 1.0);
+    Open(book);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return cached(0) && vm->IsIdle(); })) << "the small page is cached";
+    EXPECT_EQ(vm->DecodedPage(0).width(), 300);
+
+    // The window grows: the pages are decoded again at the new size, not taken small from the cache.
+    vm->SetScreenBounds(600, 900, 1.0);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return vm->IsPageDecoded(0) && vm->IsIdle(); }));
+    EXPECT_EQ(vm->DecodedPage(0).width(), 600);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return cached(0) && vm->IsIdle(); })) << "and cached at that size";
+
+    // A restart on a denser screen of the same size.
+    vm.reset();
+    Model::Parsers::ReadCacheManager::ResetForTesting();
+    Make();
+    vm->SetScreenBounds(600, 900, 2.0);
+    Open(book);
+    EXPECT_EQ(vm->DecodedPage(0).width(), 1200);
+    vm.reset();
+
+    // And back at the size of the cache: its pages are served.
+    Model::Parsers::ReadCacheManager::ResetForTesting();
+    Open(book);
+    EXPECT_EQ(vm->DecodedPage(0).width(), 600);
+}
+
+TEST_F(ReadViewModelTest, ALeftViewNeverTakesTheCacheBackFromTheNextBook)
+{
+    const BookPtr first = MakeBook(WriteComic(QStringLiteral("First"), 4));
+    const BookPtr second = MakeBook(WriteComic(QStringLiteral("Second"), 4));
+    Open(first);
+    vm->ReloadPages(); // empties the cache, then takes it again
+    vm.reset();        // left before that finished
+    Open(second);
+    EXPECT_TRUE(VellixTest::SpinUntil([&] {
+        return VellixTest::Await(Model::Parsers::ReadCacheManager::IsPageInCache(second->Id, vm->CacheProcessing(), 0));
+    })) << "the cache belongs to the book on screen";
+}
+
+TEST_F(ReadViewModelTest, TheModeButtonsNameTheSavedModesFromTheStart)
+{
+    Model::Settings::Instance().PageMode = PageMode::TwoPages;
+    Model::Settings::Instance().FitMode = FitMode::FitBoth;
+    Make();
+    // What the bars read when they are made, before the book opens.
+    EXPECT_EQ(vm->PageModeLabel(), App::Common::Strings::Get("Read_PageModeTwoPages"));
+    EXPECT_EQ(vm->FitModeLabel(), App::Common::Strings::Get("Read_FitModeBoth"));
+    Open(MakeBook(WriteComic(QStringLiteral("First"), 4)));
+    vm.reset();
+
+    // Another book after the modes changed elsewhere: the labels are raised again.
+    Model::Settings::Instance().PageMode = PageMode::TwoPagesWithCover;
+    Model::Settings::Instance().FitMode = FitMode::FitHeight;
+    Make();
+    Model::Settings::Instance().PageMode = PageMode::OnePage;
+    Model::Settings::Instance().FitMode = FitMode::FitWidth;
+    QStringList names;
+    QObject::connect(vm.get(), &App::Mvvm::ViewModelBase::PropertyChanged, [&](const QString& n) { names << n; });
+    Open(MakeBook(WriteComic(QStringLiteral("Second"), 4)));
+    EXPECT_TRUE(names.contains(QStringLiteral("PageModeLabel")));
+    EXPECT_TRUE(names.contains(QStringLiteral("FitModeLabel")));
+    EXPECT_EQ(vm->PageModeLabel(), App::Common::Strings::Get("Read_PageModeOnePage"));
+    EXPECT_EQ(vm->FitModeLabel(), App::Common::Strings::Get("Read_FitModeWidth"));
+}
+
+TEST_F(ReadViewModelTest, TheScreenMayBlankWhileTheWindowIsHidden)
+{
+    Model::Settings::Instance().KeepScreenActiveWhileReading = true;
+    Open(MakeBook(WriteComic(QStringLiteral("Hidden"), 3)));
+    EXPECT_EQ(*services->displayRequests, 1);
+    vm->SetIsPreloadingSuspended(true);
+    EXPECT_EQ(*services->displayRequests, 0) << "released on hide or suspension";
+    vm->SetIsPreloadingSuspended(false);
+    EXPECT_EQ(*services->displayRequests, 1) << "taken again on resume";
+    vm->SetIsPreloadingSuspended(true);
+    vm->Dispose();
+    vm->SetIsPreloadingSuspended(false);
+    EXPECT_EQ(*services->displayRequests, 0) << "not after the book was left";
+
+    Model::Settings::Instance().KeepScreenActiveWhileReading = false;
+    vm.reset();
+    Open(MakeBook(WriteComic(QStringLiteral("Hidden"), 3)));
+    vm->SetIsPreloadingSuspended(true);
+    vm->SetIsPreloadingSuspended(false);
+    EXPECT_EQ(*services->displayRequests, 0) << "only when the setting asks";
+}
+
+TEST_F(ReadViewModelTest, AScreenThatOutlivesItsViewAsksNothingOfIt)
+{
+    Open(MakeBook(WriteComic(QStringLiteral("Outlived"), 2)));
+    vm->SetIsManga(true);
+    PageViewModel item(vm.get(), 0, std::nullopt);
+    EXPECT_TRUE(item.IsManga());
+    vm.reset();
+    EXPECT_FALSE(item.IsManga());
 }
