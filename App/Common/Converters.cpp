@@ -10,10 +10,14 @@
 
 namespace Quillbeck::Vellix::App::Common {
 
+int DimmerOpacityConverter::Percent(double value)
+{
+    return int(std::lround((1 - value) * 100));
+}
+
 QString DimmerOpacityConverter::Convert(double value)
 {
-    const long percent = std::lround((1 - value) * 100);
-    return Strings::Format(QStringLiteral("{0} %"), {QString::number(percent)});
+    return Strings::Format(QStringLiteral("{0} %"), {QString::number(Percent(value))});
 }
 
 QObject* ListItemActions::ItemOf(QObject* sender)

@@ -21,6 +21,8 @@ public:
     static DimmerOpacityConverter* create(QQmlEngine*, QJSEngine*) { return new DimmerOpacityConverter(); }
     // The dimmer's opacity as the brightness left: 0.25 gives "75 %" (half-way rounds up).
     Q_INVOKABLE static QString Convert(double value);
+    // The number of that text; every place that shows the dimmer uses it.
+    Q_INVOKABLE static int Percent(double value);
 };
 
 class InverseDoubleConverter : public QObject

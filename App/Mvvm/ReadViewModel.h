@@ -71,6 +71,7 @@ class ReadViewModel : public ViewModelBase
     Q_PROPERTY(QString FitModeImageUrl READ FitModeImageUrl NOTIFY FitModeImageUrlChanged)
     Q_PROPERTY(QString MangaImageUrl READ MangaImageUrl NOTIFY MangaImageUrlChanged)
     Q_PROPERTY(double DimmerOpacity READ DimmerOpacity WRITE SetDimmerOpacity NOTIFY DimmerOpacityChanged)
+    Q_PROPERTY(int DimmerPercent READ DimmerPercent NOTIFY DimmerOpacityChanged)
     Q_PROPERTY(bool IsPinned READ IsPinned CONSTANT)
     Q_PROPERTY(bool IsManga READ IsManga WRITE SetIsManga NOTIFY IsMangaChanged)
     Q_PROPERTY(bool IsFavorite READ IsFavorite WRITE SetIsFavorite NOTIFY IsFavoriteChanged)
@@ -168,6 +169,8 @@ public:
     QString MangaImageUrl() const;
     double DimmerOpacity() const { return _dimmerOpacity; }
     void SetDimmerOpacity(double value);
+    // The brightness the dimmer leaves, in percent, as the bars and notices show it.
+    int DimmerPercent() const;
     static double SharedDimmerOpacity() { return _dimmerOpacity; }
     static void SetDimmerOpacityForTesting(double value) { _dimmerOpacity = value; }
     // The dimmer and night mode of a fresh process.

@@ -1,5 +1,6 @@
 #include "ReadFixture.h"
 
+#include "Common/Converters.h"
 #include "Common/ImageSourceHelper.h"
 
 #include <QDirIterator>
@@ -576,4 +577,19 @@ TEST_F(ReadViewModelTest, AScreenThatOutlivesItsViewAsksNothingOfIt)
     EXPECT_TRUE(item.IsManga());
     vm.reset();
     EXPECT_FALSE(item.IsManga());
+}
+
+TEST_F(ReadViewModelTest, TheDimmerNamesTheBrightnessItLeaves)
+{
+    Make();
+    const struct
+    {
+        double opacity;
+        int percent;
+    } cases[] = {{0.0, 100}, {0.25, 75}, {0.125, 88}, {1.0, 0}};
+    for (const auto& c : cases) {
+        vm->SetDimmerOpacity(c.opacity);
+        EXPECT_EQ(vm->DimmerPercent(), c.percent) << c.opacity;
+        EXPECT_EQ(App::Common::DimmerOpacityConverter::Convert(c.opacity), QString::number(c.percent) + " %");
+    }
 }
