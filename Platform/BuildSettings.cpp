@@ -3,6 +3,10 @@
 #include "VellixBuildConfig.h"
 
 #include <QByteArray>
+#include <QHostAddress>
+#include <QUrl>
+
+#include <atomic>
 #include <cstring>
 
 namespace Quillbeck::Vellix::Platform {
@@ -31,13 +35,38 @@ constexpr Entry kSettings[] = {
     {"STORE_REVIEW_URL", VELLIX_SETTING_STORE_REVIEW_URL},
     {"FEEDBACK_ADDRESS", VELLIX_SETTING_FEEDBACK_ADDRESS},
 };
+std::atomic<bool> g_testOverrides{false};
+
+bool IsHostSetting(const char* name)
+{
+    const size_t length = std::strlen(name);
+    return length > 5 && std::strcmp(name + length - 5, "_HOST") == 0;
+}
 } // namespace
+
+void BuildSettings::AllowTestOverrides(bool allow)
+{
+    g_testOverrides = allow;
+}
+
+bool BuildSettings::IsLoopbackOrigin(const QString& origin)
+{
+    const QUrl url(origin.contains(QLatin1String("://")) ? origin : QLatin1String("http://") + origin);
+    if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
+        return false;
+    if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(url.host());
+    return !address.isNull() && address.isLoopback();
+}
 
 QString BuildSettings::Value(const char* name)
 {
-    const QByteArray env = qgetenv(QByteArray("VELLIX_").append(name).constData());
-    if (!env.isEmpty())
-        return QString::fromUtf8(env);
+    if (g_testOverrides) {
+        const QString env = qEnvironmentVariable(QByteArray("VELLIX_").append(name).constData());
+        if (!env.isEmpty() && (!IsHostSetting(name) || IsLoopbackOrigin(env)))
+            return env;
+    }
     for (const auto& entry : kSettings)
         if (std::strcmp(entry.name, name) == 0)
             return QString::fromUtf8(entry.value);

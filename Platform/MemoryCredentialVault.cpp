@@ -26,6 +26,8 @@ QCoro::Task<std::optional<QString>> MemoryCredentialVault::Read(QString key)
 
 QCoro::Task<void> MemoryCredentialVault::Remove(QString key)
 {
+    if (RefuseRemoval)
+        throw IOException("cannot remove the credential: access denied (4)");
     if (Unavailable)
         throw IOException("No keyring is available.");
     Values.remove(key);

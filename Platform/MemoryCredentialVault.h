@@ -15,6 +15,8 @@ public:
 
     QMap<QString, QString> Values;
     bool Unavailable = false;
+    // Removals fail while reads and writes work, as a keyring that denies the deletion.
+    bool RefuseRemoval = false;
 };
 
 } // namespace Quillbeck::Vellix::Platform

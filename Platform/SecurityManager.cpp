@@ -61,4 +61,17 @@ QCoro::Task<void> SecurityManager::RemoveCredential(QString key)
     }
 }
 
+QCoro::Task<bool> SecurityManager::Remove(QString key)
+{
+    auto vault = Vault();
+    try {
+        auto task = vault->Remove(key);
+        co_await std::move(task);
+        co_return true;
+    } catch (const std::exception& e) {
+        qCWarning(lcSecurity) << "credential" << key << "not removed:" << e.what();
+    }
+    co_return false;
+}
+
 } // namespace Quillbeck::Vellix::Platform

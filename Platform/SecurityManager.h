@@ -21,6 +21,9 @@ public:
     static QCoro::Task<std::optional<QString>> Get(QString key);
     // Deletes the value; failures, a missing value included, are swallowed.
     static QCoro::Task<void> RemoveCredential(QString key);
+    // Deletes the value; whether the vault holds nothing of it afterwards (a key that held
+    // nothing is gone; an unreachable or refusing vault kept it).
+    static QCoro::Task<bool> Remove(QString key);
 
     // The vault in use; the desktop keyring unless a test set another. Main thread.
     static std::shared_ptr<ICredentialVault> Vault();

@@ -3,11 +3,14 @@
 
 #include "Common/AnimationHelper.h"
 #include "Common/AppServices.h"
+#include "Common/DialogService.h"
 #include "Common/FolderPickerNavigationData.h"
 #include "Common/KidsCornerHelper.h"
 #include "Common/Strings.h"
 #include "Common/WindowManager.h"
 #include "Framework/Utils/ThreadHelper.h"
+#include "Model/Storage/Cloud/CloudConnector.h"
+#include "Model/Storage/ConnectorFactory.h"
 #include "Model/Storage/DownloadManager.h"
 
 #include <QCoreApplication>
@@ -33,6 +36,14 @@ QPointer<MainPage>& CurrentInstance()
 {
     static QPointer<MainPage> instance;
     return instance;
+}
+
+QCoro::Task<void> TellSignedOut(QString service)
+{
+    const QList<Common::DialogCommand> ok{{Strings::Get("Library_UnableToOpenBookOk"), QStringLiteral("ok")}};
+    auto shown = Common::DialogService::Instance()->ShowAsync(
+        Strings::Format(Strings::Get("Cloud_SignedOutText"), {service}), Strings::Get("Cloud_SignedOutTitle"), ok);
+    co_await std::move(shown);
 }
 } // namespace
 
@@ -62,6 +73,49 @@ MainPage::MainPage(Frame* frame, bool menuVisible, Common::AppServices* services
     MainPage_VisibleBoundsChanged();
     SetButtonsVisibility();
     SubscribeDownloads();
+    SubscribeSignOuts();
+}
+
+void MainPage::OpenDownloadedBook(Model::BookPtr book)
+{
+    CloseDownloads();
+    if (_frame && book)
+        _frame->Navigate(Read, QVariant::fromValue(book));
+}
+
+void MainPage::SubscribeSignOuts()
+{
+    using Model::FolderType;
+    using Model::Storage::IConnector;
+    QPointer<MainPage> self(this);
+    DownloadList()->OpenBook = [self](Model::BookPtr book) {
+        if (self)
+            self->OpenDownloadedBook(std::move(book));
+    };
+    for (const FolderType type : {FolderType::OneDrive, FolderType::Dropbox, FolderType::GoogleDrive}) {
+        std::shared_ptr<IConnector> connector;
+        try {
+            connector = Model::Storage::ConnectorFactory::GetConnector(type);
+        } catch (const std::exception& error) {
+            qCWarning(lcMainPage) << "No connector to follow:" << error.what();
+        }
+        if (!connector)
+            continue;
+        _signOutSubscriptions.emplace_back(connector->SignedOut, [self, type](IConnector* sender) {
+            const auto* cloud = dynamic_cast<const Model::Storage::CloudConnector*>(sender);
+            const QString service = cloud ? cloud->ServiceName()
+                : type == FolderType::OneDrive ? QStringLiteral("OneDrive")
+                : type == FolderType::Dropbox  ? QStringLiteral("Dropbox")
+                                               : QStringLiteral("Google Drive");
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(),
+                [self, service] {
+                    if (self)
+                        ThreadHelper::FireAndForget(TellSignedOut(service), "telling a sign-out");
+                },
+                Qt::QueuedConnection);
+        });
+    }
 }
 
 void MainPage::SubscribeDownloads()

@@ -99,6 +99,10 @@ public:
     void Instance_DownloadStarted();
     void Instance_AllDownloadsFinished();
     void SubscribeDownloads();
+    // A drive that refused its stored sign-in is told to the user, once per sign-out.
+    void SubscribeSignOuts();
+    // A finished download tapped in the list: the list closes and the book opens.
+    void OpenDownloadedBook(Model::BookPtr book);
     void Instance_EndBackgroundRefresh(bool hasChanges);
     Q_INVOKABLE void Current_Activated(bool active);
     Q_INVOKABLE void MainPage_VisibleBoundsChanged();
@@ -198,6 +202,7 @@ private:
     bool _downloadsActive = false;
     bool _downloadsOpen = false;
     std::vector<Framework::Utils::EventSubscription> _downloadSubscriptions;
+    std::vector<Framework::Utils::EventSubscription> _signOutSubscriptions;
     bool _searchBoxHasFocus = false;
 };
 

@@ -6,6 +6,7 @@
 #include "Model/Library.h"
 #include "Model/Storage/ConnectorFactory.h"
 #include "Mvvm/AsyncRelayCommand.h"
+#include "Mvvm/BottomAppbarHelper.h"
 #include "Mvvm/DownloadListViewModel.h"
 
 #include <QLocale>
@@ -107,16 +108,53 @@ void DownloadItemViewModel::Tap()
                 _list->OpenBook(_book);
             return;
         }
-        if (IsInProgress() && _book && _book->IsDownloading) {
-            _cancelRow->Execute();
+        // A row in progress whose book no longer downloads is stale: the question is not
+        // asked and nothing is retried.
+        if (IsInProgress()) {
+            AskToCancel();
             return;
         }
-        if (_list)
-            _list->RemoveItem(this, false);
-        _retryDownload->Execute();
+        if (!_book)
+            return;
+        // The new download's start brings a fresh row; this one goes for good.
+        const Model::BookPtr book = _book;
+        if (_list) {
+            _list->RemoveItem(this);
+        } else {
+            Dispose();
+        }
+        ThreadHelper::FireAndForget(Retry(book), "retrying a download");
     } catch (const std::exception& error) {
         qWarning("A tap on a download failed: %s", error.what());
     }
+}
+
+void DownloadItemViewModel::AskToCancel()
+{
+    ThreadHelper::FireAndForget(ConfirmCancel(this, Context ? Context : LibraryContext::Default()),
+                                "cancelling a download");
+}
+
+QCoro::Task<void> DownloadItemViewModel::ConfirmCancel(QPointer<DownloadItemViewModel> self, LibraryContextPtr context)
+{
+    // A row whose book no longer downloads is stale: nothing to ask.
+    if (!self || !self->_book || !self->CancelDownload()->CanExecute())
+        co_return;
+    const Model::BookPtr book = self->_book;
+    auto ask = BottomAppbarHelper::CancelDownload(self.data(), context);
+    co_await std::move(ask);
+    // Cancelled ("Yes"): the row goes, as the row's cancel command does. A download that
+    // ended or failed while the question was open keeps its row.
+    if (self && !book->IsDownloading && self->IsInProgress() && self->_list)
+        self->_list->RemoveItem(self.data());
+}
+
+QCoro::Task<void> DownloadItemViewModel::Retry(Model::BookPtr book)
+{
+    auto cancel = book->CancelDownload();
+    co_await std::move(cancel);
+    auto download = book->Download();
+    co_await std::move(download);
 }
 
 } // namespace Quillbeck::Vellix::App::Mvvm

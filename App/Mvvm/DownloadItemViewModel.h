@@ -1,6 +1,7 @@
 #pragma once
 #include "Mvvm/AsyncRelayCommand.h"
 #include "Mvvm/DownloadableBookViewModel.h"
+#include "Mvvm/LibraryContext.h"
 
 #include <QColor>
 #include <QUuid>
@@ -45,10 +46,14 @@ public:
     Model::BookPtr GetBook() const { return _book; }
     SourceObject GetSourceObject() const override { return {_book, nullptr}; }
 
-    // What a tap on the row does: opens a finished book (through `open`), cancels a running
-    // download, or tries a failed one again.
+    // What a tap on the row does: opens a finished book (through OpenBook, or the list's),
+    // offers to cancel a running download, or tries a failed one again with a fresh row.
     Q_INVOKABLE void Tap();
+    // Asks before the running download is cancelled; a "Yes" cancels it and takes the row off.
+    Q_INVOKABLE void AskToCancel();
     std::function<void(Model::BookPtr)> OpenBook;
+    // Where the confirmation is shown; the application's unless a test set another.
+    LibraryContextPtr Context;
 
 Q_SIGNALS:
     void NameChanged();
@@ -64,6 +69,8 @@ protected:
 
 private:
     void RaiseState();
+    static QCoro::Task<void> ConfirmCancel(QPointer<DownloadItemViewModel> self, LibraryContextPtr context);
+    static QCoro::Task<void> Retry(Model::BookPtr book);
 
     QString _name;
     Model::BookPtr _book;

@@ -3,6 +3,7 @@
 #include "AppCode.h"
 #include "Common/AppServices.h"
 #include "Common/DialogService.h"
+#include "Common/StartScreenManager.h"
 #include "Model/Parsers/ReadCacheManager.h"
 #include "Model/Storage/ConnectorFactory.h"
 #include "Model/Storage/Sync/BookSyncManager.h"
@@ -44,7 +45,7 @@ QCoro::Task<void> SettingsServices::UpdateAppTile()
 
 bool SettingsServices::LiveTilesAllowed()
 {
-    return true;
+    return Common::StartScreenManager::IsLiveTileEnabled();
 }
 
 std::shared_ptr<Model::Storage::IConnector> SettingsServices::Connector(Model::FolderType type)

@@ -32,7 +32,7 @@ public:
     virtual QCoro::Task<void> DisableSync();
     // Rebuilds the application's tile with the current settings.
     virtual QCoro::Task<void> UpdateAppTile();
-    // Whether the desktop lets the application keep a live tile (always, on Linux).
+    // Whether the tile service lets the application's tile show live content.
     virtual bool LiveTilesAllowed();
     virtual std::shared_ptr<Model::Storage::IConnector> Connector(Model::FolderType type);
     virtual Common::DialogService* Dialogs();

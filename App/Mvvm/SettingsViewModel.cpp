@@ -49,6 +49,18 @@ SettingsViewModel::SettingsViewModel(std::shared_ptr<SettingsServices> services,
 {
     _syncSwitch = _services->Saver().Record().SyncEnabled;
     _liveTilesAllowed = _services->LiveTilesAllowed();
+    QPointer<SettingsViewModel> self(this);
+    for (const FolderType type : {FolderType::OneDrive, FolderType::Dropbox, FolderType::GoogleDrive}) {
+        try {
+            if (const auto connector = _services->Connector(type))
+                _signOuts.emplace_back(connector->SignedOut, [self](Model::Storage::IConnector*) {
+                    if (self)
+                        self->DisplayClearCredentialsButtons();
+                });
+        } catch (const std::exception& error) {
+            qCWarning(lcSettingsPage) << "No connector for a cloud button:" << error.what();
+        }
+    }
 }
 
 SettingsViewModel::~SettingsViewModel() = default;
@@ -227,8 +239,10 @@ QCoro::Task<void> SettingsViewModel::ClearConnectorCredentials(FolderType type, 
         co_return;
     bool failed = false;
     try {
-        if (auto connector = services->Connector(type))
-            connector->ClearCredentials();
+        if (auto connector = services->Connector(type)) {
+            auto clear = connector->ClearCredentialsAsync();
+            co_await std::move(clear);
+        }
     } catch (...) {
         // The failure's text may quote the stored sign-in: it is neither logged nor shown.
         failed = true;

@@ -1,5 +1,6 @@
 #pragma once
 #include "Mvvm/ViewModelBase.h"
+#include "Framework/Utils/Event.h"
 #include "Model/FolderType.h"
 
 #include <QColor>
@@ -7,6 +8,7 @@
 #include <qcoro/qcorotask.h>
 
 #include <memory>
+#include <vector>
 
 namespace Quillbeck::Vellix::App::Mvvm {
 
@@ -133,6 +135,8 @@ private:
     bool _syncSwitch = false;
     bool _liveTilesAllowed = true;
     int _running = 0;
+    // The drives' sign-outs, so that their buttons follow.
+    std::vector<Framework::Utils::EventSubscription> _signOuts;
 };
 
 } // namespace Quillbeck::Vellix::App::Mvvm

@@ -55,6 +55,14 @@
         <source>Appbar_OnlineOnly/Label</source>
         <translation>Online only</translation>
     </message>
+    <message id="Cloud_SignedOutText">
+        <source>Cloud_SignedOutText</source>
+        <translation>{0} no longer accepts the sign-in saved on this computer. Open one of its folders to sign in again.</translation>
+    </message>
+    <message id="Cloud_SignedOutTitle">
+        <source>Cloud_SignedOutTitle</source>
+        <translation>Signed out</translation>
+    </message>
     <message id="Download_CancelDownloadText">
         <source>Download_CancelDownloadText</source>
         <translation>Do you want to cancel this download?</translation>

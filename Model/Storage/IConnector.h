@@ -65,6 +65,13 @@ public:
     virtual QString GetVellixSchemePrefix() const = 0;
     // Removes the stored token and forgets the one in memory.
     virtual void ClearCredentials() = 0;
+    // The same, awaited: fails when the stored token could not be removed, and then keeps
+    // the connector signed in as the vault still is.
+    virtual QCoro::Task<void> ClearCredentialsAsync()
+    {
+        ClearCredentials();
+        co_return;
+    }
     // Completes once the background download has been started, not when it ends.
     virtual QCoro::Task<void> DownloadBook(BookPtr book) = 0;
     // Attaches again to the book's transfers left running when the application last ended.

@@ -1,5 +1,7 @@
 #include "FakeDrives.h"
 
+#include "Platform/BuildSettings.h"
+
 #include <QCryptographicHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -62,6 +64,7 @@ QString FakeDrives::PathOf(int node) const
 
 void FakeDrives::UseForConnectors() const
 {
+    Quillbeck::Vellix::Platform::BuildSettings::AllowTestOverrides();
     const QByteArray origin = Origin().toUtf8();
     for (const char* name : {"ONEDRIVE_AUTH_HOST", "ONEDRIVE_API_HOST", "DROPBOX_AUTH_HOST", "DROPBOX_API_HOST",
                              "DROPBOX_CONTENT_HOST", "GDRIVE_AUTH_HOST", "GDRIVE_TOKEN_HOST", "GDRIVE_API_HOST"})
@@ -136,6 +139,11 @@ HttpResponse FakeDrives::Authorize(const HttpRequest& request)
     grant.ChallengeMethod = LastAuthorizeQuery.value(QStringLiteral("code_challenge_method"));
     grant.RedirectUri = LastAuthorizeQuery.value(QStringLiteral("redirect_uri"));
     grant.ClientId = LastAuthorizeQuery.value(QStringLiteral("client_id"));
+    if (request.Path().startsWith(QLatin1String("/o/oauth2/"))) {
+        grant.GivesRefreshToken = !GoogleConsents.contains(grant.ClientId)
+            || LastAuthorizeQuery.value(QStringLiteral("prompt")) == QLatin1String("consent");
+        GoogleConsents.insert(grant.ClientId);
+    }
     Codes.insert(NextCode, grant);
     HttpResponse response;
     response.Status = 302;
@@ -164,7 +172,8 @@ HttpResponse FakeDrives::Token(const HttpRequest& request)
             || LastTokenForm.value(QStringLiteral("redirect_uri")) != grant.RedirectUri
             || LastTokenForm.value(QStringLiteral("client_id")) != grant.ClientId)
             return HttpResponse::Json(R"({"error":"invalid_grant"})", 400);
-        answer.insert(QStringLiteral("refresh_token"), IssueRefreshToken());
+        if (grant.GivesRefreshToken)
+            answer.insert(QStringLiteral("refresh_token"), IssueRefreshToken());
     } else if (grantType == QLatin1String("refresh_token")) {
         if (!RefreshTokens.contains(LastTokenForm.value(QStringLiteral("refresh_token"))))
             return HttpResponse::Json(R"({"error":"invalid_grant"})", 400);

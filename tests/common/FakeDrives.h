@@ -57,7 +57,11 @@ public:
         QString ChallengeMethod;
         QString RedirectUri;
         QString ClientId;
+        bool GivesRefreshToken = true;
     };
+    // Google issues a refresh token on an application's first consent only, unless the
+    // sign-in asks for consent again ("prompt=consent"): the client ids that consented.
+    QSet<QString> GoogleConsents;
     QMap<QString, Grant> Codes;
     QMap<QString, QString> LastAuthorizeQuery;
     QMap<QString, QString> LastTokenForm;

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Platform/BuildSettings.h"
+
 #include <QDir>
 #include <QGuiApplication>
 #include <QStandardPaths>
@@ -35,6 +37,8 @@ int main(int argc, char** argv)
     qputenv("XDG_CACHE_HOME", base + "/cache");
     QDir().mkpath(root.path() + QStringLiteral("/home"));
 
+    // The services' hosts may be pointed at the tests' loopback servers.
+    Quillbeck::Vellix::Platform::BuildSettings::AllowTestOverrides();
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Vellix"));
     QCoreApplication::setOrganizationName(QStringLiteral("Quillbeck"));

@@ -87,6 +87,7 @@ Item {
                         Label {
                             Layout.fillWidth: true
                             text: row.vm ? row.vm.Name : ""
+                            textFormat: Text.PlainText
                             color: Theme.foreground
                             font.pixelSize: Theme.fontNormal
                             elide: Text.ElideRight
@@ -95,7 +96,9 @@ Item {
                             objectName: "CancelDownloadButton"
                             visible: row.vm && row.vm.IsInProgress
                             text: "\u2715"
-                            onClicked: row.vm.CancelRow.Execute()
+                            focusPolicy: Qt.NoFocus
+                            // Asks first, as a tap on the row does.
+                            onClicked: row.vm.AskToCancel()
                         }
                     }
                     Label {

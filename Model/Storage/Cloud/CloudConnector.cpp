@@ -23,7 +23,7 @@ CloudConnector::CloudConnector(QString credentialKey, OAuthConfig config)
     : _credentialKey(std::move(credentialKey)),
       _oauthConfig(config),
       _renewed(std::make_shared<CloudSignal>()),
-      _oauth(std::move(config), _client.Network())
+      _oauth(std::move(config))
 {
 }
 
@@ -42,25 +42,42 @@ QCoro::Task<void> CloudConnector::LoadCredentials()
     }
 }
 
-void CloudConnector::ClearCredentials()
+void CloudConnector::ForgetTokens()
 {
-    // Signed out at once, in memory too: nothing the client holds keeps working.
+    // Signed out in memory too: nothing the client holds keeps working.
     _refreshToken.clear();
     _accessToken.clear();
     _credentialsLoaded = true;
     _oauth.Cancel();
     _client.CancelAll();
+}
+
+void CloudConnector::ClearCredentials()
+{
+    ForgetTokens();
     ThreadHelper::FireAndForget(SecurityManager::RemoveCredential(_credentialKey), "removing a cloud credential");
+}
+
+QCoro::Task<void> CloudConnector::ClearCredentialsAsync()
+{
+    auto remove = SecurityManager::Remove(_credentialKey);
+    const bool removed = co_await std::move(remove);
+    if (!removed)
+        throw CloudRequestException("The stored sign-in could not be removed from the credential vault.");
+    ForgetTokens();
 }
 
 void CloudConnector::SignOutRefused()
 {
+    // Told once: the requests refused after the first find the connector signed out already.
+    const bool wasSignedIn = IsLoggedIn();
     qCWarning(lcCloud) << ServiceName() << "refused the stored sign-in; signed out";
     _refreshToken.clear();
     _accessToken.clear();
     _credentialsLoaded = true;
     ThreadHelper::FireAndForget(SecurityManager::RemoveCredential(_credentialKey), "removing a refused credential");
-    SignedOut.Raise(this);
+    if (wasSignedIn)
+        SignedOut.Raise(this);
 }
 
 QCoro::Task<bool> CloudConnector::Connect()

@@ -26,6 +26,7 @@ public:
 
     QString GetVellixSchemePrefix() const override { return _oauthConfig.Scheme; }
     void ClearCredentials() override;
+    QCoro::Task<void> ClearCredentialsAsync() override;
     QCoro::Task<void> LoadCredentials() override;
     QCoro::Task<bool> Connect() override;
     QCoro::Task<bool> Connect(QUrl redirect) override;
@@ -88,6 +89,7 @@ protected:
 private:
     QCoro::Task<void> StoreTokens(TokenAnswer tokens);
     QCoro::Task<QString> RenewAccessToken();
+    void ForgetTokens();
 
     // Downloads (CloudConnectorDownloads.cpp).
     using InfoPtr = std::shared_ptr<DownloadBookInfo>;

@@ -55,7 +55,8 @@ QJsonObject HttpAnswer::Json() const
 
 CloudHttp::CloudHttp() : _network(std::make_unique<QNetworkAccessManager>()), _cancel(std::make_shared<CloudSignal>())
 {
-    _network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // Redirects are followed here, so that the token stays with the origin it was made for.
+    _network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
 CloudHttp::~CloudHttp()
@@ -80,11 +81,18 @@ QCoro::Task<HttpAnswer> CloudHttp::Send(HttpCall call)
     const std::shared_ptr<int> generation = _generation;
     const std::shared_ptr<CloudSignal> cancel = _cancel;
     const int started = *generation;
+    int redirects = 0;
     for (int attempt = 0;; ++attempt) {
         int retryAfter = -1;
-        HttpAnswer answer = co_await SendOnce(call, &retryAfter);
+        QUrl location;
+        HttpAnswer answer = co_await SendOnce(call, &retryAfter, &location);
         if (*generation != started)
             throw OperationCanceledException();
+        if (IsRedirect(answer.Status) && !location.isEmpty()) {
+            FollowRedirect(&call, call.Url.resolved(location), answer.Status, ++redirects);
+            --attempt;
+            continue;
+        }
         const bool limited = answer.Status == 429 || (answer.Status == 503 && retryAfter >= 0);
         if (!limited || attempt >= MaxRateLimitRetries)
             co_return answer;
@@ -96,7 +104,31 @@ QCoro::Task<HttpAnswer> CloudHttp::Send(HttpCall call)
     }
 }
 
-QCoro::Task<HttpAnswer> CloudHttp::SendOnce(const HttpCall& call, int* retryAfterSeconds)
+bool CloudHttp::IsRedirect(int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+void CloudHttp::FollowRedirect(HttpCall* call, const QUrl& target, int status, int hops)
+{
+    if (hops > MaxRedirects || !target.isValid())
+        throw CloudRequestException("The cloud drive sent too many or broken redirects.", status);
+    const bool downgrade = call->Url.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
+    if (downgrade || !CloudEndpoints::IsAllowed(target))
+        throw CloudRequestException("Refusing a redirect of a cloud request to an insecure connection.", status);
+    // The token is this service's: another origin never sees it.
+    if (!CloudEndpoints::SameOrigin(call->Url, target))
+        call->BearerToken.clear();
+    // As browsers do: 303, and 301/302 of a POST, ask again with GET and no body.
+    if (status == 303 || ((status == 301 || status == 302) && call->Method == "POST")) {
+        call->Method = "GET";
+        call->Body.clear();
+        call->ContentType.clear();
+    }
+    call->Url = target;
+}
+
+QCoro::Task<HttpAnswer> CloudHttp::SendOnce(const HttpCall& call, int* retryAfterSeconds, QUrl* location)
 {
     QNetworkRequest request(call.Url);
     request.setTransferTimeout(60000);
@@ -127,6 +159,8 @@ QCoro::Task<HttpAnswer> CloudHttp::SendOnce(const HttpCall& call, int* retryAfte
     }
     if (reply->hasRawHeader("Retry-After"))
         *retryAfterSeconds = RetryAfter(*reply);
+    if (IsRedirect(answer.Status))
+        *location = QUrl(QString::fromUtf8(reply->rawHeader("Location")));
     co_return answer;
 }
 

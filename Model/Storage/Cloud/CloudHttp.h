@@ -37,7 +37,8 @@ struct HttpAnswer
 };
 
 // The HTTP client of one connector (main thread). Sends over HTTPS only (HTTP to loopback
-// for tests), waits out rate limiting (429 and 503 with Retry-After, a few times, bounded)
+// for tests), follows redirects itself (the bearer token only within the call's origin, never
+// from HTTPS to HTTP, a few hops at most), waits out rate limiting (429 and 503 with Retry-After, a few times, bounded)
 // and fails with CloudRequestException when there is no answer at all. Any other status is
 // the caller's to judge. CancelAll ends every call in flight with OperationCanceledException.
 class CloudHttp
@@ -55,9 +56,12 @@ public:
     // Retries of a rate-limited call, and the longest wait honoured (seconds).
     static constexpr int MaxRateLimitRetries = 3;
     static constexpr int MaxRetryAfterSeconds = 60;
+    static constexpr int MaxRedirects = 5;
 
 private:
-    QCoro::Task<HttpAnswer> SendOnce(const HttpCall& call, int* retryAfterSeconds);
+    QCoro::Task<HttpAnswer> SendOnce(const HttpCall& call, int* retryAfterSeconds, QUrl* location);
+    static bool IsRedirect(int status);
+    static void FollowRedirect(HttpCall* call, const QUrl& target, int status, int hops);
 
     std::unique_ptr<QNetworkAccessManager> _network;
     QList<QPointer<QNetworkReply>> _inFlight;

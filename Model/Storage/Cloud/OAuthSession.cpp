@@ -7,6 +7,8 @@
 #include "Model/Storage/Cloud/OAuthReplyHandler.h"
 
 #include <QCryptographicHash>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QOAuth2AuthorizationCodeFlow>
 #include <QRandomGenerator>
 #include <qcoro/qcorosignal.h>
@@ -17,9 +19,21 @@ namespace Quillbeck::Vellix::Model::Storage {
 
 using Stage = QAbstractOAuth::Stage;
 
+// The flow connects its token reply to the handler without a context object: the reply
+// must end while the handler lives. The flow's own network manager holds only its replies;
+// they are aborted before anything goes (members go in reverse order: the flow, the
+// manager with its replies, then the handler).
 struct OAuthSession::Flow
 {
+    ~Flow()
+    {
+        if (Network)
+            for (auto* reply : Network->findChildren<QNetworkReply*>())
+                reply->abort();
+    }
+
     std::unique_ptr<OAuthReplyHandler> Handler;
+    std::unique_ptr<QNetworkAccessManager> Network;
     std::unique_ptr<QOAuth2AuthorizationCodeFlow> Oauth;
     QUrl AuthorizationAddress;
     // What the parameter hook writes into the token request.
@@ -28,8 +42,6 @@ struct OAuthSession::Flow
 };
 
 namespace {
-
-constexpr auto kTokenAnswerLimit = std::chrono::seconds(90);
 
 // The flow writes its parameters through QUrlQuery, which keeps percent escapes as they
 // are: handing it encoded values makes the sent text exactly ours.
@@ -42,8 +54,7 @@ void Replace(QMultiMap<QString, QVariant>* parameters, const FormEncoding::Pairs
 
 } // namespace
 
-OAuthSession::OAuthSession(OAuthConfig config, QNetworkAccessManager* network)
-    : _config(std::move(config)), _network(network)
+OAuthSession::OAuthSession(OAuthConfig config) : _config(std::move(config))
 {
 }
 
@@ -71,8 +82,13 @@ std::shared_ptr<OAuthSession::Flow> OAuthSession::MakeFlow() const
         throw CloudRequestException("Refusing to sign in over an insecure connection.");
     auto flow = std::make_shared<Flow>();
     flow->Handler = std::make_unique<OAuthReplyHandler>(_config.RedirectUri);
+    flow->Network = std::make_unique<QNetworkAccessManager>();
+    // A redirected token request would carry the code or the refresh token elsewhere.
+    flow->Network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+    // A stalled answer ends before the wait for it does.
+    flow->Network->setTransferTimeout(int(TokenAnswerLimit.count() * 2 / 3));
     flow->Oauth = std::make_unique<QOAuth2AuthorizationCodeFlow>();
-    flow->Oauth->setNetworkAccessManager(_network);
+    flow->Oauth->setNetworkAccessManager(flow->Network.get());
     flow->Oauth->setReplyHandler(flow->Handler.get());
     flow->Oauth->setAuthorizationUrl(_config.AuthorizationUrl);
     flow->Oauth->setAccessTokenUrl(_config.TokenUrl);
@@ -141,8 +157,7 @@ void OAuthSession::Cancel()
 
 QCoro::Task<bool> OAuthSession::WaitForAnswer(std::shared_ptr<Flow> flow)
 {
-    auto answered = qCoro(flow->Handler.get(), &OAuthReplyHandler::Finished,
-                          std::chrono::duration_cast<std::chrono::milliseconds>(kTokenAnswerLimit));
+    auto answered = qCoro(flow->Handler.get(), &OAuthReplyHandler::Finished, TokenAnswerLimit);
     const auto outcome = co_await std::move(answered);
     co_return outcome.has_value();
 }

@@ -6,10 +6,9 @@
 #include <QUrl>
 #include <qcoro/qcorotask.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
-
-class QNetworkAccessManager;
 
 namespace Quillbeck::Vellix::Model::Storage {
 
@@ -50,7 +49,7 @@ struct RefreshOutcome
 class OAuthSession
 {
 public:
-    OAuthSession(OAuthConfig config, QNetworkAccessManager* network);
+    explicit OAuthSession(OAuthConfig config);
     ~OAuthSession();
 
     // Starts a sign-in through the installed broker; the redirect comes back to `receiver`.
@@ -72,13 +71,15 @@ public:
     static QString RandomBase64Url(int bytes);
     static QString Challenge(const QString& verifier);
 
+    // How long a token request is waited for; a request still open then is aborted.
+    static inline std::chrono::milliseconds TokenAnswerLimit{90000};
+
 private:
     struct Flow;
     static QCoro::Task<bool> WaitForAnswer(std::shared_ptr<Flow> flow);
     std::shared_ptr<Flow> MakeFlow() const;
 
     OAuthConfig _config;
-    QNetworkAccessManager* _network;
     std::shared_ptr<Flow> _pending;
     SignInAttempt _attempt;
 };

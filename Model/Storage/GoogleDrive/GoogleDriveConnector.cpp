@@ -20,7 +20,10 @@ OAuthConfig GoogleOAuth()
     config.ClientId = Platform::BuildSettings::Value("GDRIVE_CLIENT_ID");
     config.Scope = QStringLiteral("openid profile https://www.googleapis.com/auth/drive.readonly");
     config.RedirectUri = QStringLiteral("vellix.gdrive:/oauth2redirect");
-    config.ExtraAuthorizationParameters = {{QStringLiteral("access_type"), QStringLiteral("offline")}};
+    // Google gives a refresh token on the first consent only: a sign-in after clearing
+    // the association (or on another installation) asks for consent again to get one.
+    config.ExtraAuthorizationParameters = {{QStringLiteral("access_type"), QStringLiteral("offline")},
+                                           {QStringLiteral("prompt"), QStringLiteral("consent")}};
     return config;
 }
 

@@ -44,7 +44,7 @@ protected:
     std::unique_ptr<QSignalSpy> names;
 };
 
-TEST_F(SettingsSwitches, FirstStartShowsTheUnsetSettingsAsSpecified)
+TEST_F(SettingsSwitches, FirstStartShowsUnsetSwitchesAtTheirDefaultsAndSavesNothing)
 {
     services->record->SetDefaults();
     auto vm = Make();

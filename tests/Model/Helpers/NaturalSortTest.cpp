@@ -56,7 +56,7 @@ TEST(NaturalSortComparer, SplitsIntoTextAndDigitParts)
     EXPECT_EQ(NaturalSortComparer::SplitIntoParts(""), (QStringList{""}));
 }
 
-TEST(NaturalSortComparer, ComparesAsSpecified)
+TEST(NaturalSortComparer, NumbersCompareByValueAndTextIgnoresCase)
 {
     struct Case
     {
