@@ -276,7 +276,7 @@ void Book::ReportDownloadFinished()
 QCoro::Task<void> Book::Download()
 {
     auto self = shared_from_this();
-    bool failed = false;
+    std::exception_ptr failure;
     try {
         if (!IsRemote)
             throw InvalidOperationException("Can't download a local file");
@@ -292,10 +292,13 @@ QCoro::Task<void> Book::Download()
         co_await Save();
     } catch (const std::exception& error) {
         qCWarning(lcBook) << "Download of" << FriendlyName << "failed to start:" << error.what();
-        failed = true;
+        failure = std::current_exception();
     }
-    if (failed)
+    if (failure) {
         ThreadHelper::FireAndForget(UpdateDownloadErrored(), "marking a failed download");
+        // The caller tells the user: a download asked for and not started is no silence.
+        std::rethrow_exception(failure);
+    }
 }
 
 QCoro::Task<void> Book::ResumeDownload()

@@ -28,6 +28,12 @@ void DownloadOperation::Report(TransferProgress progress, QString errorText)
     ProgressChanged.Raise(this);
 }
 
+void DownloadOperation::SetSource(QUrl source, TransferHeaders headers)
+{
+    _source = std::move(source);
+    _headers = std::move(headers);
+}
+
 namespace {
 std::shared_ptr<IBackgroundTransfers>& Slot()
 {

@@ -7,8 +7,10 @@
 #include <QString>
 #include <QUrl>
 #include <QUuid>
+#include <qcoro/qcorotask.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace Quillbeck::Vellix::Platform {
@@ -65,6 +67,8 @@ public:
     // For the transfer services: sets the state and tells the followers. A final status is
     // told once; later reports are dropped.
     void Report(TransferProgress progress, QString errorText = {});
+    // For the transfer services: where the data is read from from now on.
+    void SetSource(QUrl source, TransferHeaders headers);
 
 private:
     QUuid _guid;
@@ -92,10 +96,20 @@ public:
     virtual void Start(const DownloadOperationPtr& operation) = 0;
     // Goes on with a transfer of the journal from the bytes already in its file.
     virtual void Attach(const DownloadOperationPtr& operation, const QString& bearerToken) = 0;
+    // The same from the source given: the journal is a file anyone may have written, so
+    // whoever sends a token with the transfer rebuilds where it goes.
+    virtual void AttachFrom(const DownloadOperationPtr& operation, const QString& bearerToken, const QUrl& source,
+                            TransferHeaders headers) = 0;
     // The transfers of the group that have not ended, those of an earlier run included.
     virtual QList<DownloadOperationPtr> GetCurrentDownloads(const QString& group) = 0;
     // Ends the transfer with Canceled; nothing happens to one that already ended.
     virtual void Cancel(const DownloadOperationPtr& operation) = 0;
+
+    // Asked once per transfer when the source's host refuses its token (HTTP 401): the
+    // argument is the refused token, the answer a fresh one (empty: the transfer fails).
+    using TokenRenewal = std::function<QCoro::Task<QString>(QString refusedToken)>;
+    // The renewal of the group's transfers; a later call replaces it.
+    virtual void SetTokenRenewal(const QString& group, TokenRenewal renewal) = 0;
 };
 
 // The process's transfer service. The composition root or a test installs one; otherwise

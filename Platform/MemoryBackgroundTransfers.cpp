@@ -45,6 +45,18 @@ void MemoryBackgroundTransfers::Attach(const DownloadOperationPtr& operation, co
     operation->Report(progress);
 }
 
+void MemoryBackgroundTransfers::AttachFrom(const DownloadOperationPtr& operation, const QString& bearerToken,
+                                           const QUrl& source, TransferHeaders headers)
+{
+    operation->SetSource(source, std::move(headers));
+    Attach(operation, bearerToken);
+}
+
+void MemoryBackgroundTransfers::SetTokenRenewal(const QString& group, TokenRenewal renewal)
+{
+    Renewals.insert(group, std::move(renewal));
+}
+
 QList<DownloadOperationPtr> MemoryBackgroundTransfers::GetCurrentDownloads(const QString& group)
 {
     QList<DownloadOperationPtr> result;

@@ -17,8 +17,11 @@ public:
                                         TransferHeaders headers, const QString& bearerToken) override;
     void Start(const DownloadOperationPtr& operation) override;
     void Attach(const DownloadOperationPtr& operation, const QString& bearerToken) override;
+    void AttachFrom(const DownloadOperationPtr& operation, const QString& bearerToken, const QUrl& source,
+                    TransferHeaders headers) override;
     QList<DownloadOperationPtr> GetCurrentDownloads(const QString& group) override;
     void Cancel(const DownloadOperationPtr& operation) override;
+    void SetTokenRenewal(const QString& group, TokenRenewal renewal) override;
 
     // A transfer left by an earlier run, as the journal would give it back.
     DownloadOperationPtr AddPaused(const QString& group, const QUrl& source, const QString& resultFile,
@@ -30,6 +33,7 @@ public:
     QList<DownloadOperationPtr> Created;
     QHash<QUuid, QString> Tokens;
     QStringList Calls;
+    QHash<QString, TokenRenewal> Renewals;
     // Ends a transfer with this status as soon as it starts (a very fast download).
     std::optional<TransferStatus> EndOnStart;
     // Bytes written to the result file when a transfer completes on start.

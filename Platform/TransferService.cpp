@@ -1,5 +1,7 @@
 #include "TransferService.h"
 
+#include "Framework/Utils/ThreadHelper.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,11 +16,15 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 
 namespace Quillbeck::Vellix::Platform {
 
 Q_LOGGING_CATEGORY(lcTransfers, "vellix.transfers")
+
+using Framework::Utils::ThreadHelper;
 
 struct TransferService::Transfer
 {
@@ -36,7 +42,44 @@ struct TransferService::Transfer
     int64_t LastReported = -1;
     bool Accepted = false;
     bool TrailingReport = false;
+    // Waiting for its turn in the group, and whether it then goes on from its file.
+    bool Waiting = false;
+    bool Resume = false;
+    // Begun and not ended: it counts against the group's running transfers.
+    bool Active = false;
+    // The refused token was renewed once already.
+    bool Renewed = false;
     QByteArray Validator;
+};
+
+// The journal on disk, shared with the pool writes that may outlive the service. Writes
+// are numbered: one that comes after a newer one is dropped.
+struct TransferService::JournalFile
+{
+    QString Path;
+    std::mutex Lock;
+    uint64_t Written = 0;
+    std::atomic<int> Writes = 0;
+
+    void Write(uint64_t sequence, const QByteArray& text)
+    {
+        const std::lock_guard guard(Lock);
+        if (sequence <= Written)
+            return;
+        Written = sequence;
+        ++Writes;
+        QDir().mkpath(QFileInfo(Path).absolutePath());
+        // Replaced by a rename, without waiting for the disk: after a power cut the worst
+        // is a transfer that starts over.
+        const QString temporary = Path + QStringLiteral(".tmp");
+        QFile file(temporary);
+        const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
+        file.close();
+        if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(Path).constData()) != 0) {
+            qCWarning(lcTransfers) << "The transfer journal could not be written:" << file.errorString();
+            QFile::remove(temporary);
+        }
+    }
 };
 
 namespace {
@@ -72,8 +115,10 @@ int64_t ContentRangeStart(const QByteArray& value)
 } // namespace
 
 TransferService::TransferService(QString journalPath)
-    : _journalPath(std::move(journalPath)), _network(std::make_unique<QNetworkAccessManager>())
+    : _journalPath(std::move(journalPath)), _journal(std::make_shared<JournalFile>()),
+      _network(std::make_unique<QNetworkAccessManager>())
 {
+    _journal->Path = _journalPath;
     _network->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
     LoadJournal();
 }
@@ -90,6 +135,8 @@ TransferService::~TransferService()
         if (transfer->File)
             transfer->File->close();
     }
+    if (_journalDue)
+        _journal->Write(++_journalSequence, JournalText());
 }
 
 DownloadOperationPtr TransferService::CreateDownload(const QString& group, const QUrl& source, const QString& resultFile,
@@ -111,19 +158,78 @@ DownloadOperationPtr TransferService::CreateDownload(const QString& group, const
 void TransferService::Start(const DownloadOperationPtr& operation)
 {
     auto found = _transfers.find(operation->Guid());
-    if (found == _transfers.end() || (*found)->Reply || IsTerminal(operation->Progress().Status))
+    if (found == _transfers.end() || (*found)->Active || (*found)->Waiting || IsTerminal(operation->Progress().Status))
         return;
-    Begin(**found, false);
+    Enqueue(**found, false);
 }
 
 void TransferService::Attach(const DownloadOperationPtr& operation, const QString& bearerToken)
 {
+    AttachFrom(operation, bearerToken, operation->Source(), operation->Headers());
+}
+
+void TransferService::AttachFrom(const DownloadOperationPtr& operation, const QString& bearerToken, const QUrl& source,
+                                 TransferHeaders headers)
+{
     auto found = _transfers.find(operation->Guid());
-    if (found == _transfers.end() || (*found)->Reply || IsTerminal(operation->Progress().Status))
+    if (found == _transfers.end() || (*found)->Active || (*found)->Waiting || IsTerminal(operation->Progress().Status))
         return;
+    for (const auto& header : headers)
+        if (IsAuthorization(header.first))
+            throw std::invalid_argument("The Authorization header is not kept with a transfer");
+    if (source != operation->Source() || headers != operation->Headers()) {
+        operation->SetSource(source, std::move(headers));
+        SaveJournal();
+    }
     (*found)->BearerToken = bearerToken;
-    (*found)->TokenOrigin = operation->Source();
-    Begin(**found, true);
+    (*found)->TokenOrigin = source;
+    Enqueue(**found, true);
+}
+
+void TransferService::SetTokenRenewal(const QString& group, TokenRenewal renewal)
+{
+    _renewals.insert(group, std::move(renewal));
+}
+
+int TransferService::JournalWrites() const
+{
+    return _journal->Writes;
+}
+
+int TransferService::RunningIn(const QString& group) const
+{
+    int running = 0;
+    for (const auto& transfer : _transfers)
+        if (transfer->Active && transfer->Operation->Group() == group)
+            ++running;
+    return running;
+}
+
+void TransferService::Enqueue(Transfer& transfer, bool resume)
+{
+    transfer.Resume = resume;
+    if (RunningIn(transfer.Operation->Group()) < MaxRunningPerGroup)
+        Begin(transfer, resume);
+    else
+        transfer.Waiting = true;
+}
+
+void TransferService::StartWaiting(const QString& group)
+{
+    while (RunningIn(group) < MaxRunningPerGroup) {
+        std::shared_ptr<Transfer> next;
+        for (const QUuid& guid : _order) {
+            const auto& transfer = _transfers.value(guid);
+            if (transfer->Waiting && transfer->Operation->Group() == group) {
+                next = transfer;
+                break;
+            }
+        }
+        if (!next)
+            return;
+        next->Waiting = false;
+        Begin(*next, next->Resume);
+    }
 }
 
 QList<DownloadOperationPtr> TransferService::GetCurrentDownloads(const QString& group)
@@ -145,18 +251,15 @@ void TransferService::Cancel(const DownloadOperationPtr& operation)
 
 void TransferService::Begin(Transfer& transfer, bool resume)
 {
-    transfer.File = std::make_unique<QFile>(transfer.Operation->ResultFile());
+    transfer.Active = true;
     QDir().mkpath(QFileInfo(transfer.Operation->ResultFile()).absolutePath());
-    const QIODevice::OpenMode mode = resume ? (QIODevice::WriteOnly | QIODevice::Append)
-                                            : (QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!transfer.File->open(mode)) {
-        End(transfer.Operation->Guid(), TransferStatus::Error, transfer.File->errorString());
-        return;
-    }
-    transfer.Offset = resume ? transfer.File->size() : 0;
+    // Without a validator the bytes on disk may be those of an older version of the file:
+    // only a range that the host checks against the one we have is safe to append.
+    transfer.Offset = resume && !transfer.Validator.isEmpty() ? QFileInfo(transfer.Operation->ResultFile()).size() : 0;
     transfer.Received = transfer.Offset;
     transfer.Redirects = 0;
     transfer.Accepted = false;
+    transfer.Renewed = false;
     transfer.LastReported = -1;
     transfer.Operation->Report({transfer.Received, transfer.Total, TransferStatus::Running});
     Send(transfer, transfer.Operation->Source());
@@ -208,22 +311,32 @@ void TransferService::OnMetaData(Transfer& transfer)
             transfer.Total = transfer.Offset + reply->header(QNetworkRequest::ContentLengthHeader).toLongLong();
     } else if (status == 200) {
         // The whole file again (no range support, or it changed since): start over.
-        if (transfer.Offset > 0) {
-            transfer.File->resize(0);
-            transfer.Offset = 0;
-            transfer.Received = 0;
-        }
+        transfer.Offset = 0;
+        transfer.Received = 0;
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         transfer.Total = length.isValid() ? length.toLongLong() : 0;
     } else {
         return;
     }
+    if (!OpenFile(transfer, transfer.Offset > 0))
+        return;
     transfer.Accepted = true;
     QByteArray validator = reply->rawHeader("ETag");
     if (validator.isEmpty() || validator.startsWith("W/"))
         validator = reply->rawHeader("Last-Modified");
     transfer.Validator = validator;
     SaveJournal();
+}
+
+bool TransferService::OpenFile(Transfer& transfer, bool append)
+{
+    transfer.File = std::make_unique<QFile>(transfer.Operation->ResultFile());
+    const QIODevice::OpenMode mode = append ? (QIODevice::WriteOnly | QIODevice::Append)
+                                            : (QIODevice::WriteOnly | QIODevice::Truncate);
+    if (transfer.File->open(mode))
+        return true;
+    End(transfer.Operation->Guid(), TransferStatus::Error, transfer.File->errorString());
+    return false;
 }
 
 void TransferService::OnData(Transfer& transfer)
@@ -233,6 +346,8 @@ void TransferService::OnData(Transfer& transfer)
         return;
     if (!transfer.Accepted)
         OnMetaData(transfer);
+    if (!_transfers.contains(transfer.Operation->Guid()))
+        return;
     if (!transfer.Accepted) {
         // The body of a redirect or of an error answer.
         reply->readAll();
@@ -280,6 +395,16 @@ void TransferService::OnFinished(Transfer& transfer)
         End(guid, TransferStatus::Completed, QString());
         return;
     }
+    // The source's host refused the token: it may have expired while the transfer waited.
+    if (status == 401 && !transfer.Renewed && !transfer.BearerToken.isEmpty() && SameOrigin(reply->url(), transfer.TokenOrigin)
+        && _renewals.contains(transfer.Operation->Group())) {
+        reply->disconnect(this);
+        reply->deleteLater();
+        transfer.Reply = nullptr;
+        transfer.Renewed = true;
+        Renew(transfer);
+        return;
+    }
     OnData(transfer);
     if (!_transfers.contains(guid))
         return;
@@ -293,6 +418,44 @@ void TransferService::OnFinished(Transfer& transfer)
         return;
     }
     End(guid, TransferStatus::Completed, QString());
+}
+
+void TransferService::Renew(Transfer& transfer)
+{
+    ThreadHelper::FireAndForget(RenewAndResend(QPointer<TransferService>(this), transfer.Operation->Guid(),
+                                               _renewals.value(transfer.Operation->Group()), transfer.BearerToken),
+                                "renewing the token of a transfer");
+}
+
+QCoro::Task<void> TransferService::RenewAndResend(QPointer<TransferService> self, QUuid guid, TokenRenewal renewal,
+                                                  QString refused)
+{
+    QString token;
+    try {
+        auto renewing = renewal(refused);
+        token = co_await std::move(renewing);
+    } catch (const std::exception& error) {
+        qCWarning(lcTransfers) << "The token of a transfer was not renewed:" << error.what();
+    }
+    if (self)
+        self->Resend(guid, token);
+}
+
+void TransferService::Resend(const QUuid& guid, const QString& token)
+{
+    auto found = _transfers.find(guid);
+    // Cancelled meanwhile.
+    if (found == _transfers.end() || !(*found)->Active || (*found)->Reply)
+        return;
+    const auto transfer = *found;
+    if (token.isEmpty()) {
+        End(guid, TransferStatus::Error, QStringLiteral("HTTP status 401"));
+        return;
+    }
+    transfer->BearerToken = token;
+    transfer->Redirects = 0;
+    transfer->Accepted = false;
+    Send(*transfer, transfer->Operation->Source());
 }
 
 void TransferService::ReportProgress(Transfer& transfer, bool force)
@@ -341,6 +504,8 @@ void TransferService::End(const QUuid& guid, TransferStatus status, const QStrin
         total = transfer->Received;
     transfer->Operation->Report({transfer->Received, total, status}, errorText);
     SaveJournal();
+    if (transfer->Active)
+        StartWaiting(transfer->Operation->Group());
 }
 
 void TransferService::LoadJournal()
@@ -385,7 +550,28 @@ void TransferService::LoadJournal()
     }
 }
 
-void TransferService::SaveJournal() const
+void TransferService::SaveJournal()
+{
+    // Many changes come together (a folder of pages starting): one write a little later.
+    if (_journalDue)
+        return;
+    _journalDue = true;
+    QTimer::singleShot(JournalDelayMs, this, [this] { WriteJournalNow(); });
+}
+
+void TransferService::WriteJournalNow()
+{
+    if (!_journalDue)
+        return;
+    _journalDue = false;
+    auto write = [](std::shared_ptr<JournalFile> journal, uint64_t sequence, QByteArray text) {
+        journal->Write(sequence, text);
+    };
+    ThreadHelper::FireAndForget(ThreadHelper::RunOnPool(write, _journal, ++_journalSequence, JournalText()),
+                                "writing the transfer journal");
+}
+
+QByteArray TransferService::JournalText() const
 {
     QJsonArray entries;
     for (const QUuid& guid : _order) {
@@ -404,18 +590,7 @@ void TransferService::SaveJournal() const
         entry.insert(QLatin1String("validator"), QString::fromLatin1(transfer->Validator));
         entries.append(entry);
     }
-    QDir().mkpath(QFileInfo(_journalPath).absolutePath());
-    // Replaced by a rename, without waiting for the disk: the journal is written a few
-    // times per transfer, and after a power cut the worst is a transfer that starts over.
-    const QString temporary = _journalPath + QStringLiteral(".tmp");
-    QFile file(temporary);
-    const QByteArray text = QJsonDocument(entries).toJson(QJsonDocument::Compact);
-    const bool written = file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(text) == text.size();
-    file.close();
-    if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(_journalPath).constData()) != 0) {
-        qCWarning(lcTransfers) << "The transfer journal could not be written:" << file.errorString();
-        QFile::remove(temporary);
-    }
+    return QJsonDocument(entries).toJson(QJsonDocument::Compact);
 }
 
 } // namespace Quillbeck::Vellix::Platform

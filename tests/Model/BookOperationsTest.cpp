@@ -134,7 +134,13 @@ TEST_F(BookOperations, DownloadOfALocalBookDoesNothingVisible)
 {
     auto book = std::make_shared<Book>(QStringLiteral("/home/me/Local.cbz"), QString());
     EventLog log(*book);
-    Await(book->Download());
+    // The caller hears the failure.
+    try {
+        Await(book->Download());
+        ADD_FAILURE() << "a local book is not downloaded";
+    } catch (const std::exception& error) {
+        EXPECT_STREQ(error.what(), "Can't download a local file");
+    }
     // The failure path runs without being awaited; give it its turn.
     SpinUntil([] { return false; }, std::chrono::milliseconds(100));
     EXPECT_FALSE(book->IsDownloading);
@@ -148,7 +154,7 @@ TEST_F(BookOperations, RefusedTransferEndsFailedWithoutCountingADownload)
     auto book = RemoteBook("Refused");
     EventLog log(*book);
     doubles.Dropbox->FailDownload = true;
-    Await(book->Download());
+    EXPECT_THROW(Await(book->Download()), std::runtime_error);
     ASSERT_TRUE(SpinUntil([&] { return book->DownloadErroredFlag(); }));
     EXPECT_EQ(log.Errored, QList<int>{0});
     EXPECT_FALSE(book->IsDownloading);

@@ -6,6 +6,7 @@
 #include "common/TestSupport.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 
@@ -176,6 +177,7 @@ TEST_F(TransferServiceTest, TheJournalKeepsNoTokenAndRefusesAnAuthorizationHeade
                  std::invalid_argument);
     service.CreateDownload(QStringLiteral("G"), At(QStringLiteral("/f")), Target(), {{"Dropbox-API-Arg", "{}"}},
                            QStringLiteral("the-secret-token"));
+    ASSERT_TRUE(SpinUntil([&] { return QFile::exists(Journal()); }));
     const QByteArray journal = Read(Journal());
     EXPECT_TRUE(journal.contains("Dropbox-API-Arg"));
     EXPECT_FALSE(journal.contains("the-secret-token"));
@@ -220,7 +222,8 @@ TEST_F(TransferServiceTest, AnInterruptedDownloadGoesOnWithARangeRequestAtTheNex
     EXPECT_EQ(resumed.Headers.value("x-kept"), "1");
     EXPECT_FALSE(resumed.Headers.value("if-range").isEmpty());
     EXPECT_LT(Server.BytesSent, data.size() + 512 * 1024) << "the first megabyte is not sent twice";
-    EXPECT_TRUE(TransferService(Journal()).GetCurrentDownloads(QStringLiteral("G")).isEmpty());
+    // The journal is written a little after the end.
+    EXPECT_TRUE(SpinUntil([&] { return TransferService(Journal()).GetCurrentDownloads(QStringLiteral("G")).isEmpty(); }));
 }
 
 TEST_F(TransferServiceTest, AHostWithoutRangesSendsTheWholeFileAgain)
@@ -255,6 +258,141 @@ TEST_F(TransferServiceTest, AJournalThatDoesNotReadIsKeptAsideAndNothingIsFound)
     TransferService service(Journal());
     EXPECT_TRUE(service.GetCurrentDownloads(QStringLiteral("G")).isEmpty());
     EXPECT_TRUE(QFile::exists(Journal() + QStringLiteral(".bad")));
+}
+
+// A transfer cut off in the middle, its service gone; `configure` runs before the next one.
+TEST_F(TransferServiceTest, WithoutAValidatorAResumedTransferStartsAgainFromZero)
+{
+    const QByteArray first = Pattern(2 * 1024 * 1024);
+    Server.SendValidators = false;
+    Server.AddData(QStringLiteral("/f"), first);
+    Server.StallAt = 512 * 1024;
+    {
+        TransferService service(Journal());
+        auto operation = service.CreateDownload(QStringLiteral("G"), At(QStringLiteral("/f")), Target(), {}, {});
+        service.Start(operation);
+        ASSERT_TRUE(SpinUntil([&] { return operation->Progress().BytesReceived >= 512 * 1024; }));
+    }
+    Server.DropConnections();
+    Server.Release();
+    // The file changed at the host meanwhile: the bytes on disk are stale.
+    QByteArray changed = first;
+    changed.replace(0, 16, QByteArray(16, 'x'));
+    Server.AddData(QStringLiteral("/f"), changed);
+    const int before = int(Server.Requests.size());
+
+    TransferService second(Journal());
+    auto operation = second.GetCurrentDownloads(QStringLiteral("G")).value(0);
+    ASSERT_TRUE(operation);
+    second.Attach(operation, {});
+    ASSERT_TRUE(SpinUntil(Ended(operation)));
+    EXPECT_EQ(operation->Progress().Status, TransferStatus::Completed);
+    EXPECT_EQ(Read(Target()), changed);
+    ASSERT_GT(Server.Requests.size(), before);
+    EXPECT_FALSE(Server.Requests.back().Headers.contains("range"));
+}
+
+TEST_F(TransferServiceTest, ARefusedTokenIsRenewedOnceForTheSourceHost)
+{
+    struct Case
+    {
+        const char* name;
+        QString renewed;
+        int status;
+        int renewals;
+    };
+    // The fake host refuses every token: what matters is what the service asks and sends.
+    const std::vector<Case> cases = {
+        {"renewed", QStringLiteral("fresh"), 7, 1},
+        {"not renewed", QString(), 7, 1},
+    };
+    for (const auto& c : cases) {
+        FileServer server;
+        server.AddStatus(QStringLiteral("/f"), 401);
+        TransferService service(Journal());
+        QStringList refused;
+        const QString answer = c.renewed;
+        service.SetTokenRenewal(QStringLiteral("G"), [&refused, answer](QString token) -> QCoro::Task<QString> {
+            refused << token;
+            co_return answer;
+        });
+        auto operation = service.CreateDownload(QStringLiteral("G"), QUrl(server.Origin() + QStringLiteral("/f")), Target(),
+                                                {}, QStringLiteral("stale"));
+        service.Start(operation);
+        ASSERT_TRUE(SpinUntil(Ended(operation))) << c.name;
+        EXPECT_EQ(int(operation->Progress().Status), c.status) << c.name;
+        EXPECT_EQ(refused, QStringList{QStringLiteral("stale")}) << c.name;
+        const int expectedRequests = c.renewed.isEmpty() ? 1 : 2;
+        ASSERT_EQ(server.Requests.size(), expectedRequests) << c.name;
+        if (!c.renewed.isEmpty()) {
+            EXPECT_EQ(server.Requests.back().Headers.value("authorization"), "Bearer fresh") << c.name;
+        }
+    }
+}
+
+TEST_F(TransferServiceTest, AGroupRunsAFewTransfersAtATimeAndOpensEachFileWhenItsDataComes)
+{
+    const int count = TransferService::MaxRunningPerGroup * 3;
+    for (int i = 0; i < count; ++i)
+        Server.AddData(QStringLiteral("/p%1").arg(i), Pattern(200 * 1024 + i));
+    FileServer other;
+    other.AddData(QStringLiteral("/o"), Pattern(1000));
+    Server.StallAt = 64 * 1024;
+    TransferService service(Journal());
+    QList<DownloadOperationPtr> operations;
+    for (int i = 0; i < count; ++i) {
+        auto operation = service.CreateDownload(QStringLiteral("G"), At(QStringLiteral("/p%1").arg(i)),
+                                                Target(QStringLiteral("p%1.jpg").arg(i)), {}, {});
+        service.Start(operation);
+        operations << operation;
+    }
+    ASSERT_TRUE(SpinUntil([&] { return Server.BytesSent >= TransferService::MaxRunningPerGroup * 64 * 1024; }));
+    // Another group does not wait behind a full one.
+    auto elsewhere = service.CreateDownload(QStringLiteral("H"), QUrl(other.Origin() + QStringLiteral("/o")),
+                                            Target(QStringLiteral("o")), {}, {});
+    service.Start(elsewhere);
+    ASSERT_TRUE(SpinUntil(Ended(elsewhere)));
+    EXPECT_EQ(elsewhere->Progress().Status, TransferStatus::Completed);
+    EXPECT_EQ(Server.Requests.size(), TransferService::MaxRunningPerGroup);
+    for (int i = TransferService::MaxRunningPerGroup; i < count; ++i) {
+        EXPECT_FALSE(QFile::exists(Target(QStringLiteral("p%1.jpg").arg(i)))) << "waiting transfer " << i << " holds no file";
+        EXPECT_FALSE(IsTerminal(operations[i]->Progress().Status));
+    }
+    EXPECT_EQ(service.GetCurrentDownloads(QStringLiteral("G")).size(), count);
+
+    // A cancelled one makes room at once.
+    service.Cancel(operations[0]);
+    ASSERT_TRUE(SpinUntil([&] { return Server.Requests.size() == TransferService::MaxRunningPerGroup + 1; }));
+    Server.StallAt = -1;
+    Server.Release();
+    for (int i = 1; i < count; ++i) {
+        ASSERT_TRUE(SpinUntil(Ended(operations[i]))) << i;
+        EXPECT_EQ(operations[i]->Progress().Status, TransferStatus::Completed) << i;
+        EXPECT_EQ(Read(Target(QStringLiteral("p%1.jpg").arg(i))), Pattern(200 * 1024 + i)) << i;
+    }
+}
+
+TEST_F(TransferServiceTest, TheJournalGathersManyChangesIntoFewWrites)
+{
+    const int count = 40;
+    for (int i = 0; i < count; ++i)
+        Server.AddData(QStringLiteral("/p%1").arg(i), Pattern(1000 + i));
+    TransferService service(Journal());
+    QList<DownloadOperationPtr> operations;
+    for (int i = 0; i < count; ++i) {
+        auto operation = service.CreateDownload(QStringLiteral("G"), At(QStringLiteral("/p%1").arg(i)),
+                                                Target(QStringLiteral("p%1").arg(i)), {}, {});
+        service.Start(operation);
+        operations << operation;
+    }
+    for (const auto& operation : operations)
+        ASSERT_TRUE(SpinUntil(Ended(operation)));
+    // Three changes a transfer (created, accepted, ended) were each a write of the whole file.
+    EXPECT_LT(service.JournalWrites(), count);
+    EXPECT_TRUE(SpinUntil([&] {
+        const QJsonDocument journal = QJsonDocument::fromJson(Read(Journal()));
+        return journal.isArray() && journal.array().isEmpty();
+    }));
 }
 
 TEST(MemoryBackgroundTransfersTest, ReportsWhatTheTestSaysAndEndsOnce)

@@ -177,8 +177,10 @@ void FileServer::Answer(Connection& connection)
     } else {
         head = "HTTP/1.1 200 OK\r\n";
     }
-    head += "Content-Length: " + QByteArray::number(size - start) + "\r\nETag: " + resource->ETag
-        + "\r\nAccept-Ranges: bytes\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
+    head += "Content-Length: " + QByteArray::number(size - start) + "\r\n";
+    if (SendValidators)
+        head += "ETag: " + resource->ETag + "\r\n";
+    head += "Accept-Ranges: bytes\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n";
     connection.Socket->write(head);
     connection.Body = resource;
     connection.Position = start;

@@ -43,6 +43,8 @@ public:
     void DropConnections();
     // Whether ranges are served (otherwise a range request gets the whole file).
     bool ServeRanges = true;
+    // Whether answers carry an ETag (a host may give no validator at all).
+    bool SendValidators = true;
     QList<FileRequest> Requests;
     // Bytes of bodies sent so far.
     qint64 BytesSent = 0;

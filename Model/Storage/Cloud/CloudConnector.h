@@ -108,9 +108,21 @@ private:
     static BookPtr GetBookDownload(const Platform::DownloadOperation& operation);
     static bool IsFileOf(const Platform::DownloadOperation& operation, const Book& book);
     static QString PageFileName(const RemoteItemData& entry, int index);
+    // The file names of the pages, in their order, each unique within the book.
+    static QStringList PageFileNames(const QList<RemoteItemData>& pages);
+    QList<RemoteItemData> ImageEntries(const RemoteFolderData& listing) const;
+    // The transfers of this connector renew a refused token through it.
+    void InstallTokenRenewal();
+    static QCoro::Task<QString> RenewTransferToken(std::weak_ptr<bool> alive, CloudConnector* self, QString refused);
+    // Whether the transfer writes where the book's download belongs (the journal is a file).
+    static bool IsInBooksFolder(const Platform::DownloadOperation& operation, const Book& book);
+    // A transfer of the book's download: its file, or a page in its folder.
+    static bool BelongsTo(const Platform::DownloadOperation& operation, const Book& book);
 
     // The downloads this connector follows in this process, by book id.
     QHash<QUuid, InfoPtr> _cancelTokens;
+    // Gone with the connector: a token renewal asked by a transfer later does nothing.
+    std::shared_ptr<bool> _transfersAlive = std::make_shared<bool>(true);
 
     QString _credentialKey;
     OAuthConfig _oauthConfig;

@@ -9,8 +9,10 @@
 
 #include "Framework/Utils/ThreadHelper.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -68,21 +70,58 @@ QList<DownloadOperationPtr> CloudConnector::CurrentTransfers() const
 
 QCoro::Task<void> CloudConnector::DownloadBook(BookPtr book)
 {
+    // Asked again while it runs: the running download goes on, rather than a second one
+    // writing the same files unheard.
+    if (_cancelTokens.contains(book->Id))
+        co_return;
+    // Transfers of an earlier run that nobody attached would write into the new target.
+    auto service = BackgroundTransfers::Service();
+    for (const auto& operation : CurrentTransfers())
+        if (BelongsTo(*operation, *book))
+            service->Cancel(operation);
+    InstallTokenRenewal();
     if (book->Type == BookType::Folder)
         co_await DownloadFolderBook(book);
     else
         co_await DownloadFileBook(book);
 }
 
+void CloudConnector::InstallTokenRenewal()
+{
+    std::weak_ptr<bool> alive = _transfersAlive;
+    CloudConnector* self = this;
+    BackgroundTransfers::Service()->SetTokenRenewal(
+        TransferGroupName(), [alive, self](QString refused) { return RenewTransferToken(alive, self, std::move(refused)); });
+}
+
+QCoro::Task<QString> CloudConnector::RenewTransferToken(std::weak_ptr<bool> alive, CloudConnector* self, QString refused)
+{
+    if (alive.expired())
+        co_return QString();
+    // Another request renewed it meanwhile.
+    if (!self->_accessToken.isEmpty() && self->_accessToken != refused) {
+        const QString current = self->_accessToken;
+        co_return current;
+    }
+    auto renewing = self->RefreshAccessToken();
+    const QString token = co_await std::move(renewing);
+    co_return token;
+}
+
 QCoro::Task<void> CloudConnector::DownloadFileBook(BookPtr book)
 {
-    const QString token = co_await CurrentAccessToken();
-    const QString target = co_await StorageManager::CreateTargetFile(book->Id);
     auto info = GetNewCancellationToken(book);
     try {
+        const QString target = co_await StorageManager::CreateTargetFile(book->Id);
+        if (_cancelTokens.value(book->Id) != info)
+            co_return;
         // The size is asked before the transfer starts: a network call between the start
         // and the handler would let a fast download end unheard.
         info->MetadataSize = co_await GetFileSize(book->FullPath);
+        // Read after the metadata call, which may have renewed it.
+        const QString token = co_await CurrentAccessToken();
+        if (_cancelTokens.value(book->Id) != info)
+            co_return;
         const TransferSource source = DownloadSource(book->FullPath);
         auto transfers = BackgroundTransfers::Service();
         auto operation = transfers->CreateDownload(TransferGroupName(), source.Url, target, source.Headers, token);
@@ -95,29 +134,42 @@ QCoro::Task<void> CloudConnector::DownloadFileBook(BookPtr book)
     }
 }
 
+QList<RemoteItemData> CloudConnector::ImageEntries(const RemoteFolderData& listing) const
+{
+    QList<RemoteItemData> pages;
+    for (const RemoteItemData& entry : listing.Entries)
+        if (IsImageEntry(entry))
+            pages.append(entry);
+    return pages;
+}
+
 QCoro::Task<void> CloudConnector::DownloadFolderBook(BookPtr book)
 {
-    const QString token = co_await CurrentAccessToken();
-    const QString folder = co_await StorageManager::CreateTargetFolder(book->Id);
     auto info = GetNewCancellationToken(book);
     try {
+        const QString folder = co_await StorageManager::CreateTargetFolder(book->Id);
+        if (_cancelTokens.value(book->Id) != info)
+            co_return;
         const RemoteFolderData listing = co_await GetFolderContent(book->FullPath, QString());
-        QList<RemoteItemData> pages;
-        for (const RemoteItemData& entry : listing.Entries)
-            if (IsImageEntry(entry))
-                pages.append(entry);
+        const QList<RemoteItemData> pages = ImageEntries(listing);
+        if (pages.isEmpty())
+            throw CloudRequestException("The folder holds no images: there is no page to download.");
+        // Read after the listing, which may have renewed it.
+        const QString token = co_await CurrentAccessToken();
+        const QStringList names = PageFileNames(pages);
         info->PageCount = int(pages.size());
         auto transfers = BackgroundTransfers::Service();
         for (int index = 0; index < pages.size(); ++index) {
             // A cancellation meanwhile ends the loop.
             if (_cancelTokens.value(book->Id) != info)
                 break;
-            const QString pageFile = co_await StorageManager::CreateTargetFileForPage(folder, PageFileName(pages[index], index));
+            const QString pageFile = co_await StorageManager::CreateTargetFileForPage(folder, names[index]);
             if (_cancelTokens.value(book->Id) != info)
                 break;
             const TransferSource source = DownloadSource(pages[index].Path);
             auto operation = transfers->CreateDownload(TransferGroupName(), source.Url, pageFile, source.Headers, token);
             FollowPage(info, book, operation);
+            // The service runs a few at a time; the others wait without a file or a socket.
             transfers->Start(operation);
         }
     } catch (...) {
@@ -125,6 +177,33 @@ QCoro::Task<void> CloudConnector::DownloadFolderBook(BookPtr book)
             CleanDownload(book->Id);
         throw;
     }
+}
+
+QStringList CloudConnector::PageFileNames(const QList<RemoteItemData>& pages)
+{
+    QStringList names;
+    QSet<QString> taken;
+    for (int index = 0; index < pages.size(); ++index) {
+        QString name = PageFileName(pages[index], index);
+        // Services allow twins, and a made-up name may be a real one: the later page gets a
+        // number, so that no page overwrites another. Compared without case, for the disks
+        // that ignore it.
+        if (taken.contains(name.toLower())) {
+            const QFileInfo info(name);
+            const QString base = info.completeBaseName();
+            const QString suffix = info.suffix();
+            for (int n = 2;; ++n) {
+                const QString candidate = QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(suffix);
+                if (!taken.contains(candidate.toLower())) {
+                    name = candidate;
+                    break;
+                }
+            }
+        }
+        taken.insert(name.toLower());
+        names.append(name);
+    }
+    return names;
 }
 
 QString CloudConnector::PageFileName(const RemoteItemData& entry, int index)
@@ -146,8 +225,9 @@ QString CloudConnector::PageFileName(const RemoteItemData& entry, int index)
 
 CloudConnector::InfoPtr CloudConnector::GetNewCancellationToken(const BookPtr& book)
 {
-    // An earlier entry is replaced: its transfers are not cancelled, but their reports are
-    // no longer heard for the book.
+    // An earlier entry's transfers would go on unheard, writing the same files: they end.
+    if (auto replaced = _cancelTokens.take(book->Id))
+        replaced->Cancel(*BackgroundTransfers::Service());
     auto info = std::make_shared<DownloadBookInfo>();
     _cancelTokens.insert(book->Id, info);
     return info;
@@ -241,9 +321,19 @@ bool CloudConnector::IsFolderDownload(const DownloadOperation& operation)
     return Helpers::ExtensionsHelper::IsImage(operation.ResultFileName());
 }
 
+namespace {
+QString DownloadsFolder()
+{
+    return QDir::cleanPath(LocalDataFolders::LocalFolder() + QStringLiteral("/downloads"));
+}
+} // namespace
+
 BookPtr CloudConnector::GetBookDownload(const DownloadOperation& operation)
 {
-    const QUuid id(QFileInfo(QFileInfo(operation.ResultFile()).absolutePath()).completeBaseName());
+    const QFileInfo folder(QFileInfo(operation.ResultFile()).absolutePath());
+    if (QDir::cleanPath(folder.absolutePath()) != DownloadsFolder())
+        return nullptr;
+    const QUuid id(folder.completeBaseName());
     if (id.isNull())
         return nullptr;
     return Library::Instance().FindBook(id);
@@ -251,7 +341,23 @@ BookPtr CloudConnector::GetBookDownload(const DownloadOperation& operation)
 
 bool CloudConnector::IsFileOf(const DownloadOperation& operation, const Book& book)
 {
-    return operation.ResultFileName() == IdText(book.Id);
+    return operation.ResultFileName() == IdText(book.Id) && IsInBooksFolder(operation, book);
+}
+
+bool CloudConnector::IsInBooksFolder(const DownloadOperation& operation, const Book& book)
+{
+    const QString file = QDir::cleanPath(QFileInfo(operation.ResultFile()).absoluteFilePath());
+    const QString own = DownloadsFolder() + u'/' + IdText(book.Id);
+    if (book.Type != BookType::Folder)
+        return file == own;
+    return QDir::cleanPath(QFileInfo(file).absolutePath()) == own;
+}
+
+bool CloudConnector::BelongsTo(const DownloadOperation& operation, const Book& book)
+{
+    if (book.Type == BookType::Folder)
+        return IsFolderDownload(operation) && IsInBooksFolder(operation, book);
+    return !IsFolderDownload(operation) && IsFileOf(operation, book);
 }
 
 QCoro::Task<void> CloudConnector::ResumeDownloadBook(BookPtr book)
@@ -259,52 +365,87 @@ QCoro::Task<void> CloudConnector::ResumeDownloadBook(BookPtr book)
     const QList<DownloadOperationPtr> transfers = CurrentTransfers();
     if (transfers.isEmpty())
         co_return;
-    // The journal keeps no token: every transfer goes on with a fresh one.
-    const QString token = co_await CurrentAccessToken();
+    InstallTokenRenewal();
     auto service = BackgroundTransfers::Service();
+    // The journal keeps no token: every transfer goes on with a fresh one. It is a file:
+    // where a transfer reads from is rebuilt from the book, never taken from it.
     if (book->Type == BookType::Folder) {
         QList<DownloadOperationPtr> pages;
         for (const auto& operation : transfers)
-            if (IsFolderDownload(*operation) && GetBookDownload(*operation) == book)
+            if (IsFolderDownload(*operation) && GetBookDownload(*operation) == book && IsInBooksFolder(*operation, *book))
                 pages.append(operation);
+        InfoPtr info = _cancelTokens.value(book->Id);
+        if (info)
+            pages.removeIf([&info](const DownloadOperationPtr& operation) { return info->Follows(operation->Guid()); });
         if (pages.isEmpty())
             co_return;
-        InfoPtr info = _cancelTokens.value(book->Id);
-        if (!info) {
+        const bool rebuild = !info;
+        if (rebuild)
             info = GetNewCancellationToken(book);
+        QHash<QString, RemoteItemData> byName;
+        try {
             const RemoteFolderData listing = co_await GetFolderContent(book->FullPath, QString());
-            int pageCount = 0;
-            for (const RemoteItemData& entry : listing.Entries)
-                if (IsImageEntry(entry))
-                    ++pageCount;
-            info->PageCount = pageCount;
+            const QList<RemoteItemData> entries = ImageEntries(listing);
+            const QStringList names = PageFileNames(entries);
+            for (int index = 0; index < entries.size(); ++index)
+                byName.insert(names[index], entries[index]);
             // A page file with some content may be a page cut short: the pages still in the
             // group are those not done.
-            info->PagesDownloaded = std::max(0, pageCount - int(pages.size()));
+            if (rebuild)
+                info->PageCount = int(entries.size());
+        } catch (...) {
+            if (_cancelTokens.value(book->Id) == info)
+                CleanDownload(book->Id);
+            throw;
         }
+        const QString token = co_await CurrentAccessToken();
+        if (_cancelTokens.value(book->Id) != info)
+            co_return;
+        QList<DownloadOperationPtr> known;
         for (const auto& operation : pages) {
+            if (byName.contains(operation->ResultFileName())) {
+                known.append(operation);
+            } else {
+                // No longer a page of the folder: nothing of the journal's entry is used.
+                qCInfo(lcDownloads) << "Cancelling a page transfer that the folder no longer has";
+                service->Cancel(operation);
+            }
+        }
+        if (known.isEmpty() && rebuild) {
+            CleanDownload(book->Id);
+            throw CloudRequestException("The pages left to download are no longer in the folder.");
+        }
+        if (rebuild)
+            info->PagesDownloaded = std::max(0, info->PageCount - int(known.size()));
+        for (const auto& operation : known) {
             if (_cancelTokens.value(book->Id) != info)
                 break;
-            if (info->Follows(operation->Guid()))
-                continue;
+            const TransferSource source = DownloadSource(byName.value(operation->ResultFileName()).Path);
             FollowPage(info, book, operation);
-            service->Attach(operation, token);
+            service->AttachFrom(operation, token, source.Url, source.Headers);
         }
         co_return;
     }
     for (const auto& operation : transfers) {
         if (IsFolderDownload(*operation) || !IsFileOf(*operation, *book))
             continue;
+        if (auto followed = _cancelTokens.value(book->Id); followed && followed->Follows(operation->Guid()))
+            co_return;
         auto info = GetNewCancellationToken(book);
+        QString token;
         try {
             info->MetadataSize = co_await GetFileSize(book->FullPath);
+            token = co_await CurrentAccessToken();
         } catch (...) {
             if (_cancelTokens.value(book->Id) == info)
                 CleanDownload(book->Id);
             throw;
         }
+        if (_cancelTokens.value(book->Id) != info)
+            co_return;
+        const TransferSource source = DownloadSource(book->FullPath);
         FollowFile(info, book, operation);
-        service->Attach(operation, token);
+        service->AttachFrom(operation, token, source.Url, source.Headers);
         co_return;
     }
 }
@@ -348,6 +489,8 @@ QCoro::Task<QList<DownloadingBook>> CloudConnector::GetAllDownloads()
             const QUuid id(operation->ResultFileName());
             if (!id.isNull())
                 book = Library::Instance().FindBook(id);
+            if (book && !IsInBooksFolder(*operation, *book))
+                book = nullptr;
         }
         if (!book) {
             // Its book left the library (or the name is none of ours): nothing will read it.
