@@ -109,6 +109,7 @@ QCoro::Task<void> Library::Load(bool refreshFromStorage)
         co_return;
     co_await LoadFromStorage();
     _loaded = true;
+    ProbeNewNetworkFolders();
 }
 
 QCoro::Task<void> Library::LoadFromStorage()
@@ -471,8 +472,38 @@ bool Library::IsFolderInFolder(const QString& folder1Path, const QString& folder
     return Helpers::CustomPath::IsInFolder(folder1Path, folder2Path);
 }
 
+namespace {
+
+QCoro::Task<void> ProbeAndStore(QStringList folders)
+{
+    auto probe = [](QStringList list) {
+        QList<QPair<QString, bool>> states;
+        for (const QString& folder : list)
+            states.append({folder, Helpers::CustomPath::ProbeNetworkFileSystem(folder)});
+        return states;
+    };
+    const auto states = co_await ThreadHelper::RunOnPool(probe, std::move(folders));
+    for (const auto& [folder, isNetwork] : states)
+        Helpers::CustomPath::SetNetworkState(folder, isNetwork);
+}
+
+} // namespace
+
+void Library::ProbeNewNetworkFolders() const
+{
+    QStringList local;
+    for (const auto& folder : Folders)
+        if (folder && folder->FolderType == FolderType::Local && !folder->FullPath.isEmpty())
+            local << folder->FullPath;
+    // Once per folder, on the pool: the answer then serves every book of the folder.
+    const QStringList undecided = Helpers::CustomPath::SetLibraryFolders(local);
+    if (!undecided.isEmpty())
+        ThreadHelper::FireAndForget(ProbeAndStore(undecided), "network folders");
+}
+
 void Library::RaiseEndRefresh(bool hasChanges, const QString& error)
 {
+    ProbeNewNetworkFolders();
     LibraryRefreshEndEventArgs end(hasChanges);
     end.Error = error;
     EndRefresh.Raise(this, end);

@@ -68,6 +68,8 @@ public:
     LibraryRefreshUpdatedEvent UpdateRefresh;
     LibraryRefreshEndEvent EndRefresh;
     LibraryRefreshEndEvent EndBackgroundRefresh;
+    // A background refresh begins (the foreground one raises BeginRefresh).
+    LibraryEvent BeginBackgroundRefresh;
     LibraryEvent BeginGenerateThumbnails;
     LibraryEvent EndGenerateThumbnails;
 
@@ -88,6 +90,8 @@ public:
     ShelfPtr GetTopShelf() const { return Shelf; }
     bool IsEmpty() const { return Folders.empty(); }
     bool IsGeneratingThumbnails() const;
+    // From BeginBackgroundRefresh until just before EndBackgroundRefresh.
+    bool IsBackgroundRefreshing() const { return _isBackgroundRefreshing; }
     void DontGenerateThumbnails();
     // The last load met a library file that did not read (it was moved aside).
     bool LibraryFileWasDamaged() const { return _libraryFileWasDamaged; }
@@ -191,6 +195,9 @@ private:
     bool KeptWhenVanished(const Book& book, const MergeContext& context) const;
     void RaiseEnd(bool isBackground, bool hasChanges, const QString& error);
 
+    // Tells CustomPath the library's local folders and has the new ones probed on the pool.
+    void ProbeNewNetworkFolders() const;
+
     // LibraryFolders.cpp
     QCoro::Task<void> RemoveFolderLocked(QUuid id);
     QCoro::Task<void> ClearLocked();
@@ -246,6 +253,7 @@ private:
     bool _saveQueued = false;
     bool _syncQueued = false;
 
+    bool _isBackgroundRefreshing = false;
     bool _libraryFileWasDamaged = false;
     // A load has completed; the root shelf exists from the start, so it cannot tell.
     bool _loaded = false;

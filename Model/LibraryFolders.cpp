@@ -138,6 +138,7 @@ QCoro::Task<void> Library::RemoveFolderLocked(QUuid id)
         co_return;
     }
     const FolderPtr folder = *found;
+    const auto position = std::distance(Folders.begin(), found);
     BeginRefresh.Raise(this);
     std::exception_ptr failure;
     QString error;
@@ -159,6 +160,10 @@ QCoro::Task<void> Library::RemoveFolderLocked(QUuid id)
     } catch (const std::exception& e) {
         failure = std::current_exception();
         error = QString::fromUtf8(e.what());
+        // The folder stays listed, so that the removal can be asked again; the next refresh
+        // brings back what had already left the tree.
+        if (std::find(Folders.begin(), Folders.end(), folder) == Folders.end())
+            Folders.insert(Folders.begin() + std::min<std::ptrdiff_t>(position, std::ptrdiff_t(Folders.size())), folder);
     }
     RaiseEndRefresh(true, error);
     if (failure)
@@ -213,6 +218,7 @@ QCoro::Task<void> Library::ClearLocked()
     StopThumbnailsGeneration();
     std::exception_ptr failure;
     QString error;
+    const std::vector<FolderPtr> before = Folders;
     try {
         Folders.clear();
         if (Shelf) {
@@ -228,6 +234,9 @@ QCoro::Task<void> Library::ClearLocked()
     } catch (const std::exception& e) {
         failure = std::current_exception();
         error = QString::fromUtf8(e.what());
+        // The folders stay listed (the next refresh fills the tree again), so that the user
+        // can ask again.
+        Folders = before;
     }
     RaiseEndRefresh(true, error);
     if (failure)
@@ -304,6 +313,10 @@ QCoro::Task<void> Library::RemoveShelf(ShelfPtr shelf, bool removeFromDevice)
     if (!shelf)
         throw ArgumentNullException("shelf can't be null", "shelf");
     auto locks = co_await BeginOperation();
+    // A page may hold a smart view's filtered copy: the library's own shelf of that id goes,
+    // with all its books.
+    if (ShelfPtr own = FindShelf(shelf->Id))
+        shelf = std::move(own);
     const ShelfPtr parent = FindParentShelf(shelf);
     if (!parent)
         throw ArgumentException("The shelf is not in the library", "shelf");

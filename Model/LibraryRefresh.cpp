@@ -116,10 +116,13 @@ QCoro::Task<void> Library::Refresh(QString path)
 
 void Library::RaiseEnd(bool isBackground, bool hasChanges, const QString& error)
 {
+    ProbeNewNetworkFolders();
     LibraryRefreshEndEventArgs args(hasChanges);
     args.Error = error;
-    if (isBackground)
+    if (isBackground) {
+        _isBackgroundRefreshing = false;
         EndBackgroundRefresh.Raise(this, args);
+    }
     else
         EndRefresh.Raise(this, args);
 }
@@ -128,8 +131,12 @@ void Library::RaiseEnd(bool isBackground, bool hasChanges, const QString& error)
 
 QCoro::Task<void> Library::RefreshLocked(bool isBackground)
 {
-    if (!isBackground)
+    if (!isBackground) {
         BeginRefresh.Raise(this);
+    } else {
+        _isBackgroundRefreshing = true;
+        BeginBackgroundRefresh.Raise(this);
+    }
     bool changed = false;
     std::exception_ptr failure;
     QString error;

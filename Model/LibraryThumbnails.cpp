@@ -274,7 +274,9 @@ QCoro::Task<void> Library::GenerateThumbnailsLoop(ShelfPtr shelf, uint64_t stops
     for (const auto& child : shelf->Shelves)
         if (child)
             if (auto book = child->GetBackgroundBook(true, Shelf))
-                state->work.push_back(book);
+                // Not again at every visit once the library gave up on it.
+                if (!book->HasThumbnail && book->FailedThumbnailCount < MaxFailedThumbnailCount)
+                    state->work.push_back(book);
     {
         std::lock_guard guard(_lockThumbnails);
         _isGeneratingThumbnails = true;

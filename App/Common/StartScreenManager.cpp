@@ -37,6 +37,21 @@ StartScreenManager::ThumbnailGenerator& GeneratorSlot()
     return generator;
 }
 
+int& Pending()
+{
+    static int pending = 0;
+    return pending;
+}
+
+// Counts an update for as long as its coroutine runs.
+struct PendingUpdate
+{
+    PendingUpdate() { ++Pending(); }
+    ~PendingUpdate() { --Pending(); }
+    PendingUpdate(const PendingUpdate&) = delete;
+    PendingUpdate& operator=(const PendingUpdate&) = delete;
+};
+
 QString ProgressText(const Model::Book& book)
 {
     return Strings::Format(QStringLiteral("{0}/{1}"),
@@ -158,7 +173,39 @@ QString StartScreenManager::Variant()
 
 QString StartScreenManager::ThumbnailUrl(const Model::Book& book, ThumbnailSize size)
 {
-    return Model::Storage::StorageManager::GetBookThumbnailUrl(book.Id, size);
+    // Thumbnails are best effort: a size that was not made gives the small one, and a book
+    // without any (not on the device, an unreadable first page) the logo.
+    const bool has = size == ThumbnailSize::Large  ? book.HasLargeThumbnail
+                     : size == ThumbnailSize::Wide ? book.HasWideThumbnail
+                                                   : book.HasThumbnail;
+    if (has)
+        return Model::Storage::StorageManager::GetBookThumbnailUrl(book.Id, size);
+    if (book.HasThumbnail)
+        return Model::Storage::StorageManager::GetBookThumbnailUrl(book.Id, ThumbnailSize::Small);
+    return GetImagePath(LogoName);
+}
+
+QString StartScreenManager::WithoutControlCharacters(const QString& text)
+{
+    // XML 1.0 has no place for them, escaped or not: one in a title would make the tile
+    // unreadable.
+    QString clean;
+    clean.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        const char16_t u = c.unicode();
+        if ((u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0xFFFE || u == 0xFFFF)
+            continue;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            clean.append(c);
+            clean.append(text[++i]);
+            continue;
+        }
+        if (c.isSurrogate())
+            continue;
+        clean.append(c);
+    }
+    return clean;
 }
 
 QCoro::Task<QString> StartScreenManager::ReadTemplate(QString name)
@@ -180,7 +227,7 @@ QDomDocument StartScreenManager::FillReadingTemplate(const QString& templateText
 {
     // The placeholders stand in text and in attribute values: each value is escaped for both.
     auto escaped = [](const QString& value) {
-        QString text = value.toHtmlEscaped();
+        QString text = WithoutControlCharacters(value).toHtmlEscaped();
         text.replace(u'\'', QStringLiteral("&apos;"));
         return text;
     };
@@ -222,18 +269,28 @@ QCoro::Task<QDomDocument> StartScreenManager::CreateTileNotifForShelf(ShelfPtr s
 
 QCoro::Task<void> StartScreenManager::EnsureThumbnails(BookPtr book)
 {
+    // A file opened outside the library is not kept: pictures made for it would stay behind
+    // in the thumbnails folder for ever. Its tile shows the logo.
+    if (!book || book->IsIsolatedFile())
+        co_return;
     ThumbnailGenerator generator = GeneratorSlot();
     if (!generator)
         generator = &Model::Library::GenerateAndSaveThumbnail;
-    if (!book->HasLargeThumbnail) {
-        auto large = generator(book, ThumbnailSize::Large);
-        co_await std::move(large);
-    }
-    // The wide one is cut from the large one; a page too small for a large thumbnail has
-    // neither, and the tile makes do with what there is.
-    if (!book->HasWideThumbnail && book->HasLargeThumbnail) {
-        auto wide = generator(book, ThumbnailSize::Wide);
-        co_await std::move(wide);
+    // Best effort: a cloud book not on the device or an unplugged folder has no page to
+    // make them from; the tile then shows the small thumbnail or the logo.
+    try {
+        if (!book->HasLargeThumbnail) {
+            auto large = generator(book, ThumbnailSize::Large);
+            co_await std::move(large);
+        }
+        // The wide one is cut from the large one; a page too small for a large thumbnail has
+        // neither, and the tile makes do with what there is.
+        if (!book->HasWideThumbnail && book->HasLargeThumbnail) {
+            auto wide = generator(book, ThumbnailSize::Wide);
+            co_await std::move(wide);
+        }
+    } catch (const std::exception& error) {
+        qCInfo(lcStartScreen) << "No large thumbnail for the tile of" << book->FriendlyName << ":" << error.what();
     }
 }
 
@@ -322,8 +379,20 @@ QDomDocument StartScreenManager::TransparentReadingList(const std::vector<BookPt
     return large;
 }
 
+int StartScreenManager::PendingTileUpdates()
+{
+    return Pending();
+}
+
+QCoro::Task<void> StartScreenManager::WaitForTileUpdates()
+{
+    while (Pending() > 0)
+        co_await ThreadHelper::Sleep(10);
+}
+
 QCoro::Task<void> StartScreenManager::UpdateAppTile(std::vector<BookPtr> books)
 {
+    const PendingUpdate pending;
     co_await ClearAppTile();
     std::erase(books, nullptr);
     if (books.empty() || Model::Settings::Instance().DisableLiveTile)
@@ -350,6 +419,7 @@ QCoro::Task<void> StartScreenManager::UpdateAppTile(BookPtr book)
 {
     if (!book)
         throw ArgumentNullException("No book for the tile", "book");
+    const PendingUpdate pending;
     co_await EnsureThumbnails(book);
     TileUpdater updater = GetTileUpdater();
     co_await updater.Clear();
@@ -365,29 +435,39 @@ QCoro::Task<void> StartScreenManager::UpdateAppTile(BookPtr book)
 QString StartScreenManager::LauncherLogo(const BookPtr& book)
 {
     // The book's own picture makes the launcher recognisable; the logo stands in without one.
-    if (book && book->HasLargeThumbnail)
+    if (book)
         return ResolveAddress(ThumbnailUrl(*book, ThumbnailSize::Large));
     return ResolveAddress(GetImagePath(LogoName));
+}
+
+QCoro::Task<void> StartScreenManager::PushPinnedContent(QString tileId, QCoro::Task<QDomDocument> content)
+{
+    // The tile exists now: content that cannot be sent leaves it with its launcher's name and
+    // picture, and the pin still went through.
+    try {
+        const QDomDocument document = co_await std::move(content);
+        co_await TileService().Update(tileId, document.toString(-1));
+    } catch (const std::exception& error) {
+        qCWarning(lcStartScreen) << "The content of the pinned tile" << tileId << "was not sent:" << error.what();
+    }
 }
 
 QCoro::Task<bool> StartScreenManager::PinOrUnpinBook(BookPtr book, QRectF placement)
 {
     if (!book)
         throw ArgumentNullException("No book to pin", "book");
-    co_await EnsureThumbnails(book);
     Platform::ITileService& service = TileService();
     const QString tileId = GetBookTileId(*book);
+    // Unpinning needs no picture.
     if (service.SecondaryTileExists(tileId))
         co_return co_await service.RequestDelete(tileId, placement);
-    Platform::SecondaryTile tile{tileId, book->FriendlyName,
+    co_await EnsureThumbnails(book);
+    Platform::SecondaryTile tile{tileId, WithoutControlCharacters(book->FriendlyName),
                                  QStringLiteral("book-") + book->Id.toString(QUuid::WithoutBraces), LauncherLogo(book)};
     auto request = service.RequestCreate(tile, placement);
     const bool pinned = co_await std::move(request);
-    if (pinned) {
-        auto create = CreateTileNotifForBook(book);
-        const QDomDocument content = co_await std::move(create);
-        co_await service.Update(tileId, content.toString(-1));
-    }
+    if (pinned)
+        co_await PushPinnedContent(tileId, CreateTileNotifForBook(book));
     co_return pinned;
 }
 
@@ -395,23 +475,20 @@ QCoro::Task<bool> StartScreenManager::PinOrUnpinShelf(ShelfPtr shelf, QRectF pla
 {
     if (!shelf)
         throw ArgumentNullException("No shelf to pin", "shelf");
-    // A shelf without books has no picture of its own: its tile shows the logo.
-    BookPtr book = shelf->GetBackgroundBook(true);
-    if (book)
-        co_await EnsureThumbnails(book);
     Platform::ITileService& service = TileService();
     const QString tileId = GetShelfTileId(*shelf);
     if (service.SecondaryTileExists(tileId))
         co_return co_await service.RequestDelete(tileId, placement);
-    Platform::SecondaryTile tile{tileId, shelf->Name,
+    // A shelf without books has no picture of its own: its tile shows the logo.
+    BookPtr book = shelf->GetBackgroundBook(true);
+    if (book)
+        co_await EnsureThumbnails(book);
+    Platform::SecondaryTile tile{tileId, WithoutControlCharacters(shelf->Name),
                                  QStringLiteral("shelf-") + shelf->Id.toString(QUuid::WithoutBraces), LauncherLogo(book)};
     auto request = service.RequestCreate(tile, placement);
     const bool pinned = co_await std::move(request);
-    if (pinned) {
-        auto create = CreateTileNotifForShelf(shelf, book);
-        const QDomDocument content = co_await std::move(create);
-        co_await service.Update(tileId, content.toString(-1));
-    }
+    if (pinned)
+        co_await PushPinnedContent(tileId, CreateTileNotifForShelf(shelf, book));
     co_return pinned;
 }
 

@@ -73,6 +73,9 @@ public:
     static QCoro::Task<void> UpdateAppTile(std::vector<Model::BookPtr> books);
     // The application tile for the book being read.
     static QCoro::Task<void> UpdateAppTile(Model::BookPtr book);
+    // Application tile updates under way, whoever started them; the quit awaits their end.
+    static int PendingTileUpdates();
+    static QCoro::Task<void> WaitForTileUpdates();
 
     // Pins the item's tile, or unpins it when it is pinned; true when the request went
     // through. `placement` is the button the command came from (window coordinates).
@@ -89,8 +92,13 @@ public:
     static QDomDocument FillReadingTemplate(const QString& templateText, const QString& medium, const QString& wide,
                                             const QString& large, const QString& progress, const QString& title);
 
+    // The text without the characters XML 1.0 cannot hold (controls, non-characters, lone
+    // surrogates).
+    static QString WithoutControlCharacters(const QString& text);
+
 private:
     static QString Variant();
+    static QCoro::Task<void> PushPinnedContent(QString tileId, QCoro::Task<QDomDocument> content);
     static QString ThumbnailUrl(const Model::Book& book, ThumbnailSize size);
     static QCoro::Task<void> EnsureThumbnails(Model::BookPtr book);
     static QCoro::Task<QDomDocument> LoadDocument(QString name);

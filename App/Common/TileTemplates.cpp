@@ -1,5 +1,7 @@
 #include "Common/TileTemplates.h"
 
+#include "Common/StartScreenManager.h"
+
 #include "Framework/Utils/Exceptions.h"
 
 namespace Quillbeck::Vellix::App::Common {
@@ -82,8 +84,8 @@ void TileTemplates::SetImage(const QDomDocument& document, int k, const QString&
     QDomElement image = Nth(document, QStringLiteral("image"), k);
     if (image.isNull())
         throw ArgumentOutOfRangeException("The tile layout has no image " + std::to_string(k));
-    image.setAttribute(QStringLiteral("src"), src);
-    image.setAttribute(QStringLiteral("alt"), alt);
+    image.setAttribute(QStringLiteral("src"), StartScreenManager::WithoutControlCharacters(src));
+    image.setAttribute(QStringLiteral("alt"), StartScreenManager::WithoutControlCharacters(alt));
 }
 
 void TileTemplates::SetText(QDomDocument& document, int k, const QString& text)
@@ -93,7 +95,7 @@ void TileTemplates::SetText(QDomDocument& document, int k, const QString& text)
         throw ArgumentOutOfRangeException("The tile layout has no text " + std::to_string(k));
     while (element.hasChildNodes())
         element.removeChild(element.firstChild());
-    element.appendChild(document.createTextNode(text));
+    element.appendChild(document.createTextNode(StartScreenManager::WithoutControlCharacters(text)));
 }
 
 void TileTemplates::AppendBinding(QDomDocument& target, const QDomDocument& source)

@@ -34,6 +34,19 @@ void BackgroundViewModel::SetBackgroundPadding(double value)
     OnPropertyChanged(QStringLiteral("BackgroundPadding"));
 }
 
+void BackgroundViewModel::SetShowsBackground(bool value)
+{
+    if (_showsBackground == value)
+        return;
+    _showsBackground = value;
+    OnPropertyChanged(QStringLiteral("ShowsBackground"));
+    if (value && _backgroundPending && !_isDisposed) {
+        _backgroundPending = false;
+        ThreadHelper::FireAndForget(GetBackgroundImageAfter(this, 0, _backgroundGeneration, _pendingIsRandom),
+                                    "page background");
+    }
+}
+
 void BackgroundViewModel::SetBackgroundImage(const QUrl& value)
 {
     if (!_backgroundImage.isEmpty() && _backgroundImage != value)
@@ -93,16 +106,25 @@ QCoro::Task<void> BackgroundViewModel::ShowFirstPageOf(Model::BookPtr book)
 void BackgroundViewModel::Load()
 {
     ClearBackgroundImage();
-    ThreadHelper::FireAndForget(GetBackgroundImageAfter(this, _context->ShelfBackgroundDelayMs, _backgroundGeneration),
-                                "page background");
+    ThreadHelper::FireAndForget(
+        GetBackgroundImageAfter(this, _context->ShelfBackgroundDelayMs, _backgroundGeneration, true), "page background");
 }
 
 QCoro::Task<void> BackgroundViewModel::GetBackgroundImageAfter(QPointer<BackgroundViewModel> self, int delayMs,
-                                                               quint64 generation)
+                                                               quint64 generation, bool randomBook)
 {
     co_await ThreadHelper::Sleep(delayMs);
     // Left, disposed, or asked again meanwhile: this request is over.
-    if (self && !self->_isDisposed && self->_backgroundGeneration == generation)
+    if (!self || self->_isDisposed || self->_backgroundGeneration != generation)
+        co_return;
+    if (!self->_showsBackground) {
+        self->_backgroundPending = true;
+        self->_pendingIsRandom = randomBook;
+        co_return;
+    }
+    if (randomBook)
+        co_await self->BackgroundViewModel::GetBackgroundImage();
+    else
         co_await self->GetBackgroundImage();
 }
 

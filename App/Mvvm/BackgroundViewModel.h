@@ -21,6 +21,9 @@ class BackgroundViewModel : public ViewModelBase
     Q_PROPERTY(QUrl BackgroundImage READ BackgroundImage NOTIFY BackgroundImageChanged)
     Q_PROPERTY(double BackgroundPadding READ BackgroundPadding WRITE SetBackgroundPadding NOTIFY BackgroundPaddingChanged)
     Q_PROPERTY(QRectF ScreenBounds READ ScreenBounds WRITE SetScreenBounds)
+    // A page that draws no background sets it false: no book is then decoded for one. A
+    // request made meanwhile is served when it becomes true again.
+    Q_PROPERTY(bool ShowsBackground READ ShowsBackground WRITE SetShowsBackground NOTIFY ShowsBackgroundChanged)
 public:
     explicit BackgroundViewModel(LibraryContextPtr context, QObject* parent = nullptr);
     ~BackgroundViewModel() override;
@@ -30,11 +33,14 @@ public:
     void SetBackgroundPadding(double value);
     QRectF ScreenBounds() const { return _screenBounds; }
     void SetScreenBounds(const QRectF& value) { _screenBounds = value; }
+    bool ShowsBackground() const { return _showsBackground; }
+    void SetShowsBackground(bool value);
 
     // Shows the decoded page as the background; nothing when it is null or the view model
     // was disposed meanwhile.
     QCoro::Task<void> ApplyBackgroundImage(QImage page);
-    // The background of the settings pages: a random eligible book, after a second.
+    // The background of the settings and content pages: a random eligible book, after a
+    // second, whatever background a derived view model would choose.
     void Load();
     virtual QCoro::Task<void> GetBackgroundImage();
 
@@ -44,6 +50,7 @@ public:
 Q_SIGNALS:
     void BackgroundImageChanged();
     void BackgroundPaddingChanged();
+    void ShowsBackgroundChanged();
 
 protected:
     void OnDispose() override;
@@ -56,7 +63,7 @@ protected:
     bool IsEligibleForBackground(const Model::Book& book) const;
     // Waits, then asks for the background unless the request was overtaken.
     static QCoro::Task<void> GetBackgroundImageAfter(QPointer<BackgroundViewModel> self, int delayMs,
-                                                     quint64 generation);
+                                                     quint64 generation, bool randomBook = false);
 
     bool _isDisposed = false;
     LibraryContextPtr _context;
@@ -64,6 +71,10 @@ protected:
     quint64 _backgroundGeneration = 0;
 
 private:
+    bool _showsBackground = true;
+    // A request waits for ShowsBackground.
+    bool _backgroundPending = false;
+    bool _pendingIsRandom = false;
     QUrl _backgroundImage;
     double _backgroundPadding = 0;
     QRectF _screenBounds;

@@ -32,8 +32,13 @@ BookListViewModel::BookListViewModel(LibraryContextPtr context, QObject* parent)
     : BackgroundViewModel(std::move(context), parent), _items(new ViewModelListModel(this))
 {
     SubscribeToLibraryEvents();
-    SetIsBackgroundRefreshing(_context->Library().IsGeneratingThumbnails());
+    const auto& library = _context->Library();
+    SetIsBackgroundRefreshing(library.IsGeneratingThumbnails() || library.IsBackgroundRefreshing());
     OnPropertyChanged(QStringLiteral("Items"));
+    auto dirty = [this] { _thumbnailIndexDirty = true; };
+    connect(_items, &QAbstractItemModel::rowsInserted, this, dirty);
+    connect(_items, &QAbstractItemModel::rowsRemoved, this, dirty);
+    connect(_items, &QAbstractItemModel::modelReset, this, dirty);
 }
 
 BookListViewModel::~BookListViewModel()
@@ -84,6 +89,19 @@ void BookListViewModel::SubscribeToLibraryEvents()
         if (self)
             self->Instance_EndRefresh(e);
     });
+    // The progress bar follows the thumbnail loop and the background refresh, whoever runs them.
+    _librarySubscriptions.emplace_back(library.BeginGenerateThumbnails, [self](Library*) {
+        if (self && !self->_isDisposed)
+            self->SetIsBackgroundRefreshing(true);
+    });
+    _librarySubscriptions.emplace_back(library.EndGenerateThumbnails, [self](Library*) {
+        if (self && !self->_isDisposed)
+            self->Library_EndGenerateThumbnails();
+    });
+    _librarySubscriptions.emplace_back(library.BeginBackgroundRefresh, [self](Library*) {
+        if (self && !self->_isDisposed)
+            self->SetIsBackgroundRefreshing(true);
+    });
     // One subscription for every tile of the list: the library raises one event per book.
     _librarySubscriptions.emplace_back(library.ThumbnailGenerated, [self](Library*, const Model::ThumbnailEventArgs& e) {
         if (self)
@@ -123,9 +141,20 @@ void BookListViewModel::Instance_EndRefresh(const Model::LibraryRefreshEndEventA
     }
 }
 
+void BookListViewModel::Library_EndGenerateThumbnails()
+{
+    SetIsBackgroundRefreshing(_context->Library().IsBackgroundRefreshing());
+    // Books the loop gave up on show that they cannot be read.
+    for (auto* tile : ThumbnailTiles())
+        if (!tile->HasThumbnail())
+            tile->RefreshThumbnailFailed();
+}
+
 void BookListViewModel::Instance_EndBackgroundRefresh(const Model::LibraryRefreshEndEventArgs& e)
 {
     try {
+        if (!_isDisposed)
+            SetIsBackgroundRefreshing(_context->Library().IsGeneratingThumbnails());
         RefreshUnavailableItems();
         if (e.HasChanges && !_isDisposed)
             ApplyRefreshChanges();
@@ -292,6 +321,7 @@ void BookListViewModel::ClearItemsList()
         if (tile)
             tile->Dispose();
     DisposeTiles(_items->TakeAll());
+    RecountSelection();
 }
 
 LibraryItemViewModel* BookListViewModel::FindTile(const QUuid& id) const
@@ -306,16 +336,91 @@ void BookListViewModel::Library_ThumbnailGenerated(const BookPtr& book)
 {
     if (!book || _isDisposed)
         return;
-    bool shown = false;
-    for (auto* tile : Tiles()) {
-        if (tile->WantedThumbnailId() != book->Id)
-            continue;
-        // A new file under the same name: a new address, or Qt shows the cached picture.
-        if (!shown)
-            Common::ThumbnailSource::Bump(book->Id);
-        shown = true;
-        tile->Library_ThumbnailGenerated(book);
+    if (_thumbnailIndexDirty) {
+        _thumbnailIndex.clear();
+        for (auto* tile : ThumbnailTiles())
+            if (const QUuid id = tile->WantedThumbnailId(); !id.isNull())
+                _thumbnailIndex[id].append(QPointer<LibraryItemViewModel>(tile));
+        _thumbnailIndexDirty = false;
     }
+    const auto found = _thumbnailIndex.constFind(book->Id);
+    if (found == _thumbnailIndex.cend())
+        return;
+    // A new file under the same name: a new address, or Qt shows the cached picture.
+    Common::ThumbnailSource::Bump(book->Id);
+    const auto tiles = found.value();
+    for (const auto& tile : tiles)
+        if (tile && !tile->IsDisposed() && tile->WantedThumbnailId() == book->Id)
+            tile->Library_ThumbnailGenerated(book);
+}
+
+// --- selection ---
+
+QList<LibraryItemViewModel*> BookListViewModel::SelectedTiles() const
+{
+    QList<LibraryItemViewModel*> selected;
+    for (auto* tile : Tiles())
+        if (tile->IsSelected())
+            selected.append(tile);
+    return selected;
+}
+
+void BookListViewModel::SelectAll(bool selected)
+{
+    for (auto* tile : Tiles())
+        tile->SetIsSelectedQuietly(selected);
+    const int count = selected ? _items->Count() : 0;
+    if (count != _selectedCount) {
+        _selectedCount = count;
+        OnPropertyChanged(QStringLiteral("SelectedCount"));
+    }
+    Q_EMIT SelectionChanged();
+}
+
+void BookListViewModel::TileSelectionChanged(LibraryItemViewModel* tile)
+{
+    if (!tile || _items->IndexOf(tile) < 0)
+        return;
+    _selectedCount += tile->IsSelected() ? 1 : -1;
+    OnPropertyChanged(QStringLiteral("SelectedCount"));
+}
+
+void BookListViewModel::RecountSelection()
+{
+    int count = 0;
+    for (auto* tile : Tiles())
+        if (tile->IsSelected())
+            ++count;
+    if (count == _selectedCount)
+        return;
+    _selectedCount = count;
+    OnPropertyChanged(QStringLiteral("SelectedCount"));
+    Q_EMIT SelectionChanged();
+}
+
+void BookListViewModel::ScheduleRefilter()
+{
+    if (_refilterQueued || _isDisposed)
+        return;
+    _refilterQueued = true;
+    QPointer<BookListViewModel> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (!self)
+                return;
+            self->_refilterQueued = false;
+            self->Refilter();
+        },
+        Qt::QueuedConnection);
+}
+
+void BookListViewModel::Refilter()
+{
+    if (_isDisposed || !Shelf || _items->IsEmpty())
+        return;
+    const quint64 generation = ++_listGeneration;
+    ThreadHelper::FireAndForget(UpdateItemsAsync(this, Snapshot(Shelf), generation), "refilter shelf tiles");
 }
 
 // --- refresh ---
@@ -427,6 +532,8 @@ void BookListViewModel::ApplyPlan(const Plan& plan)
         tile->RefreshFrom(source, seed.Title);
     }
     flush();
+    _thumbnailIndexDirty = true;
+    RecountSelection();
     for (auto* tile : fresh)
         ThreadHelper::FireAndForget(tile->GetImage(), "tile image");
 }

@@ -7,6 +7,10 @@
 #include "Mvvm/TileListBuilder.h"
 #include "Mvvm/ViewModelListModel.h"
 
+#include <QHash>
+#include <QPointer>
+#include <QUuid>
+
 #include <vector>
 
 namespace Quillbeck::Vellix::App::Mvvm {
@@ -28,6 +32,8 @@ class BookListViewModel : public BackgroundViewModel
     Q_PROPERTY(bool CurrentViewHasComicBooks READ CurrentViewHasComicBooks WRITE SetCurrentViewHasComicBooks NOTIFY
                    CurrentViewHasComicBooksChanged)
     Q_PROPERTY(bool IsRootShelf READ IsRootShelf NOTIFY ItemsChanged)
+    // The tiles of Items whose IsSelected is set; right also after selected tiles left.
+    Q_PROPERTY(int SelectedCount READ SelectedCount NOTIFY SelectedCountChanged)
 public:
     explicit BookListViewModel(LibraryContextPtr context, QObject* parent = nullptr);
     ~BookListViewModel() override;
@@ -60,6 +66,18 @@ public:
     // The tile of a book or shelf id; none when it has no tile.
     LibraryItemViewModel* FindTile(const QUuid& id) const;
 
+    // Selects (or deselects) every tile in one batch: each tile raises its own IsSelected,
+    // the list raises SelectedCount and SelectionChanged once.
+    Q_INVOKABLE void SelectAll(bool selected);
+    int SelectedCount() const { return _selectedCount; }
+    // The selected tiles in grid order.
+    QList<LibraryItemViewModel*> SelectedTiles() const;
+    // A tile of this list was selected or deselected on its own.
+    void TileSelectionChanged(LibraryItemViewModel* tile);
+    // Builds the rows again from the shown shelf once the current event is handled (after
+    // hiding: hidden elements leave the grid). Several requests make one.
+    void ScheduleRefilter();
+
     void Instance_BeginRefresh();
     void Instance_EndRefresh(const Model::LibraryRefreshEndEventArgs& e);
     void Instance_EndBackgroundRefresh(const Model::LibraryRefreshEndEventArgs& e);
@@ -72,6 +90,9 @@ Q_SIGNALS:
     void CurrentViewHasComicBooksChanged();
     // The tiles of the last LoadShelf (or of a refresh) are in Items.
     void ItemsLoaded();
+    void SelectedCountChanged();
+    // The set of selected tiles changed: a batch, or selected tiles that left the list.
+    void SelectionChanged();
 
 protected:
     void OnDispose() override;
@@ -85,6 +106,12 @@ protected:
     void Library_ThumbnailGenerated(const Model::BookPtr& book);
     // Tiles in a list that is replaced or emptied elsewhere (the recent strip).
     static void DisposeTiles(const QList<ViewModelBase*>& tiles);
+    // Every tile that shows a library thumbnail (the recent strip adds its own).
+    virtual QList<LibraryItemViewModel*> ThumbnailTiles() const { return Tiles(); }
+    // The tiles changed: the book-to-tiles map is built again at the next thumbnail.
+    void MarkThumbnailIndexDirty() { _thumbnailIndexDirty = true; }
+    // The selected count again, raised when it changed.
+    void RecountSelection();
 
     int _unavailableFoldersBeforeRefresh = 0;
 
@@ -112,6 +139,13 @@ private:
     // Counts list changes: the pool's answer for an older one is dropped.
     quint64 _listGeneration = 0;
     std::vector<Framework::Utils::EventSubscription> _librarySubscriptions;
+    int _selectedCount = 0;
+    bool _refilterQueued = false;
+    // Book id -> the tiles that show its thumbnail.
+    QHash<QUuid, QList<QPointer<LibraryItemViewModel>>> _thumbnailIndex;
+    bool _thumbnailIndexDirty = true;
+    void Library_EndGenerateThumbnails();
+    void Refilter();
 };
 
 } // namespace Quillbeck::Vellix::App::Mvvm

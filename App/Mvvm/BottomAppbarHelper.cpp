@@ -93,30 +93,60 @@ QCoro::Task<void> BottomAppbarHelper::CancelDownload(DownloadableBookViewModel* 
         co_await row->CancelDownload()->ExecuteAsync({});
 }
 
-QCoro::Task<void> BottomAppbarHelper::ForEachGuarded(Items items, TileAction action, LibraryContextPtr context)
+BottomAppbarHelper::GuardedItems BottomAppbarHelper::Guard(const Items& items)
 {
-    context->ShowNotifier(Strings::Get("ItemsList_Appbar_Updating"), 0);
-    for (QPointer<LibraryItemViewModel> tile : items) {
+    GuardedItems guarded;
+    guarded.reserve(items.size());
+    for (auto* item : items)
+        guarded.append(QPointer<LibraryItemViewModel>(item));
+    return guarded;
+}
+
+QCoro::Task<void> BottomAppbarHelper::ReportFailures(QStringList failures, int count, LibraryContextPtr context)
+{
+    if (failures.isEmpty())
+        co_return;
+    QString message = failures.size() == 1
+        ? failures.constFirst()
+        : Strings::Format(Strings::Get("ItemsList_SomeItemsFailed"),
+                          {QString::number(failures.size()), QString::number(count), failures.constFirst()});
+    try {
+        co_await context->ShowGenericError(std::move(message));
+    } catch (const std::exception& error) {
+        qCWarning(lcAppbar) << "The error dialog failed:" << error.what();
+    }
+}
+
+QCoro::Task<void> BottomAppbarHelper::ForEachGuarded(Items items, TileAction action, LibraryContextPtr context,
+                                                     bool withNotifier)
+{
+    // Before the first await: the raw pointers may be freed by then.
+    const GuardedItems tiles = Guard(items);
+    items.clear();
+    if (withNotifier)
+        context->ShowNotifier(Strings::Get("ItemsList_Appbar_Updating"), 0);
+    QStringList failures;
+    for (const auto& tile : tiles) {
         if (!tile)
             continue;
         QString failure;
         try {
-            co_await action(tile);
+            co_await action(tile.data());
         } catch (const std::exception& error) {
             failure = QString::fromUtf8(error.what());
         } catch (...) {
             failure = QStringLiteral("unknown failure");
         }
-        if (!failure.isNull()) {
-            qCWarning(lcAppbar) << "Marking" << (tile ? tile->Title() : QString()) << "failed:" << failure;
-            try {
-                co_await context->ShowGenericError(failure);
-            } catch (const std::exception& error) {
-                qCWarning(lcAppbar) << "The error dialog failed:" << error.what();
-            }
-        }
+        if (failure.isNull())
+            continue;
+        qCWarning(lcAppbar) << "Changing" << (tile ? tile->Title() : QString()) << "failed:" << failure;
+        failures << failure;
+        if (tile && !tile->IsDisposed())
+            tile->ShowRecordState();
     }
-    context->HideNotifier();
+    if (withNotifier)
+        context->HideNotifier();
+    co_await ReportFailures(std::move(failures), int(tiles.size()), context);
 }
 
 QCoro::Task<void> BottomAppbarHelper::MarkAsRead(Items items, bool read, LibraryContextPtr context)

@@ -5,6 +5,8 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
+#include <QStringList>
 #include <QString>
 #include <qcoro/qcorotask.h>
 
@@ -23,6 +25,9 @@ class BottomAppbarHelper
 public:
     using CommandBarButtonsStatus = Mvvm::CommandBarButtonsStatus;
     using Items = QList<LibraryItemViewModel*>;
+    // Tiles held across an await: a page left, a new search or a refresh frees them.
+    using GuardedItems = QList<QPointer<LibraryItemViewModel>>;
+    static GuardedItems Guard(const Items& items);
 
     struct KidsCornerButtonState
     {
@@ -62,9 +67,14 @@ public:
     // clears the choice when `item` is none; the library file is saved.
     static QCoro::Task<void> SetAsBackground(Model::ShelfPtr shelf, LibraryItemViewModel* item, LibraryContextPtr context);
 
-    // Runs `action` on every tile in order, each in its own guard.
+    // Runs `action` on every tile in order, each in its own guard; a tile freed meanwhile is
+    // passed over. The failures end in one summary dialog, and a failed tile shows what its
+    // record holds again.
     using TileAction = std::function<QCoro::Task<void>(LibraryItemViewModel*)>;
-    static QCoro::Task<void> ForEachGuarded(Items items, TileAction action, LibraryContextPtr context);
+    static QCoro::Task<void> ForEachGuarded(Items items, TileAction action, LibraryContextPtr context,
+                                            bool withNotifier = true);
+    // The one dialog after a bulk command: nothing without failures.
+    static QCoro::Task<void> ReportFailures(QStringList failures, int count, LibraryContextPtr context);
 };
 
 } // namespace Quillbeck::Vellix::App::Mvvm

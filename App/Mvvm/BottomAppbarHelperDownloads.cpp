@@ -19,31 +19,6 @@ using Framework::Utils::ThreadHelper;
 
 namespace {
 
-// Runs `action` for each tile, each in its own guard: a failure shows the error dialog and
-// the next tile goes on.
-QCoro::Task<void> EachGuarded(BottomAppbarHelper::Items items, std::function<QCoro::Task<void>(LibraryItemViewModel*)> action,
-                              LibraryContextPtr context)
-{
-    for (QPointer<LibraryItemViewModel> tile : items) {
-        if (!tile)
-            continue;
-        QString failure;
-        try {
-            co_await action(tile);
-        } catch (const std::exception& error) {
-            failure = QString::fromUtf8(error.what());
-        }
-        if (failure.isNull())
-            continue;
-        qCWarning(lcKeepOnDevice) << "A tile failed:" << failure;
-        try {
-            co_await context->ShowGenericError(failure);
-        } catch (const std::exception& error) {
-            qCWarning(lcKeepOnDevice) << "The error dialog failed:" << error.what();
-        }
-    }
-}
-
 // Runs `action` on a temporary tile of each book of the shelf, one after the other.
 QCoro::Task<void> EachBookOf(Model::ShelfPtr shelf, std::function<QCoro::Task<void>(LibraryItemViewModel*)> action)
 {
@@ -102,7 +77,7 @@ QCoro::Task<void> BottomAppbarHelper::SetOffline(Items items, LibraryContextPtr 
             context->ShowNotifier(Strings::Get("Download_DownloadInProgress"), 3000);
         }
     };
-    co_await EachGuarded(std::move(items), each, context);
+    co_await ForEachGuarded(std::move(items), each, context, false);
 }
 
 QCoro::Task<void> BottomAppbarHelper::SetItemOnline(LibraryItemViewModel* item)
@@ -122,6 +97,9 @@ QCoro::Task<void> BottomAppbarHelper::SetItemOnline(LibraryItemViewModel* item)
 
 QCoro::Task<void> BottomAppbarHelper::SetOnline(Items items, LibraryContextPtr context)
 {
+    // The confirmation is awaited: the tiles may be freed meanwhile.
+    GuardedItems guarded = Guard(items);
+    items.clear();
     QList<DialogChoice> commands;
     commands.append(DialogChoice{Strings::Get("Yes"), QStringLiteral("ok")});
     commands.append(DialogChoice{Strings::Get("No"), QStringLiteral("cancel")});
@@ -140,7 +118,10 @@ QCoro::Task<void> BottomAppbarHelper::SetOnline(Items items, LibraryContextPtr c
             co_await EachBookOf(source.Shelf, one);
         }
     };
-    co_await EachGuarded(std::move(items), each, context);
+    for (const auto& tile : guarded)
+        if (tile)
+            items.append(tile.data());
+    co_await ForEachGuarded(std::move(items), each, context, false);
 }
 
 } // namespace Quillbeck::Vellix::App::Mvvm

@@ -127,4 +127,14 @@ QCoro::Task<QImage> LibraryContext::RenderFirstPage(Model::BookPtr book, QSize b
     co_return co_await ThreadHelper::RunOnPool(&DecodeToFit, std::move(bytes), bounds);
 }
 
+QCoro::Task<void> LibraryContext::GenerateThumbnails(std::shared_ptr<Model::Shelf> shelf)
+{
+    co_await _library.GenerateThumbnails(std::move(shelf));
+}
+
+void LibraryContext::StopThumbnailsGeneration()
+{
+    _library.StopThumbnailsGeneration();
+}
+
 } // namespace Quillbeck::Vellix::App::Mvvm

@@ -12,6 +12,7 @@
 namespace Quillbeck::Vellix::Model {
 class Library;
 class Settings;
+class Shelf;
 }
 
 namespace Quillbeck::Vellix::App::Mvvm {
@@ -55,6 +56,9 @@ public:
     // Null when the book has no readable first page. Runs its blocking work on the pool.
     virtual QCoro::Task<QImage> RenderFirstPage(Model::BookPtr book, QSize bounds);
 
+    // The library's low-priority thumbnail loop over those books, and its stop.
+    virtual QCoro::Task<void> GenerateThumbnails(std::shared_ptr<Model::Shelf> shelf);
+    virtual void StopThumbnailsGeneration();
     // Delays of the background picture after a load (shortened by tests).
     int LibraryBackgroundDelayMs = 500;
     int ShelfBackgroundDelayMs = 1000;

@@ -44,6 +44,7 @@ void LibraryItemViewModel::InitializeFromBook(const BookPtr& book)
     _book = book;
     LoadStatus();
     SetHasThumbnail(book && book->HasThumbnail);
+    RefreshThumbnailFailed();
 }
 
 LibraryItemViewModel* LibraryItemViewModel::CreateFromShelf(const ShelfPtr& shelf, ViewModelBase* masterVm,
@@ -57,6 +58,7 @@ LibraryItemViewModel* LibraryItemViewModel::CreateFromShelf(const ShelfPtr& shel
     if (shelf)
         tile->_backgroundBook = library ? shelf->GetBackgroundBook(true, library->Shelf) : shelf->GetBackgroundBook(true);
     tile->SetHasThumbnail(tile->_backgroundBook && tile->_backgroundBook->HasThumbnail);
+    tile->RefreshThumbnailFailed();
     tile->SetMasterViewModel(masterVm);
     return tile;
 }
@@ -93,6 +95,8 @@ void LibraryItemViewModel::RefreshFrom(const SourceObject& source, const QString
     }
     RaiseIsUnavailableChange();
     OnPropertyChanged(QStringLiteral("IsHidden"));
+    Q_EMIT IsFavoriteChanged();
+    RefreshThumbnailFailed();
 }
 
 std::optional<QUuid> LibraryItemViewModel::Id() const
@@ -190,8 +194,60 @@ void LibraryItemViewModel::SetIsSelected(bool value)
 {
     if (_isSelected == value)
         return;
+    SetIsSelectedQuietly(value);
+    if (auto* list = MasterList())
+        list->TileSelectionChanged(this);
+}
+
+void LibraryItemViewModel::SetIsSelectedQuietly(bool value)
+{
+    if (_isSelected == value)
+        return;
     _isSelected = value;
     OnPropertyChanged(QStringLiteral("IsSelected"));
+}
+
+bool LibraryItemViewModel::IsThumbnailFailed() const
+{
+    return _isThumbnailFailed;
+}
+
+void LibraryItemViewModel::RefreshThumbnailFailed()
+{
+    const auto book = WantedThumbnailBook();
+    const bool failed = book && !book->HasThumbnail && book->FailedThumbnailCount >= Model::Library::MaxFailedThumbnailCount;
+    if (failed == _isThumbnailFailed)
+        return;
+    _isThumbnailFailed = failed;
+    OnPropertyChanged(QStringLiteral("IsThumbnailFailed"));
+}
+
+void LibraryItemViewModel::ShowRecordState()
+{
+    LoadStatus();
+    // The marks carry no notification of their own in the marking flow.
+    Q_EMIT IsFavoriteChanged();
+    OnPropertyChanged(QStringLiteral("IsHidden"));
+    Q_EMIT IsAvailableInKidsCornerChanged();
+}
+
+ShelfPtr LibraryItemViewModel::LibraryShelf() const
+{
+    if (!_shelf)
+        return nullptr;
+    auto* library = LibraryModel();
+    if (!library || !library->Shelf)
+        return _shelf;
+    if (library->Shelf->Id == _shelf->Id)
+        return library->Shelf;
+    auto own = library->FindShelf(_shelf->Id);
+    return own ? own : _shelf;
+}
+
+BookPtr LibraryItemViewModel::UnavailabilityBook() const
+{
+    // A shelf tile's background book was chosen once; the tree is not walked at every read.
+    return _itemType == ItemType::Book ? _book : _backgroundBook;
 }
 
 std::pair<QString, double> LibraryItemViewModel::BookStatusText(const Book& book)
@@ -309,6 +365,7 @@ void LibraryItemViewModel::Library_ThumbnailGenerated(const BookPtr& book)
         return;
     _thumbnailSubscription.Reset();
     GetThumbnail();
+    RefreshThumbnailFailed();
 }
 
 void LibraryItemViewModel::GetThumbnail()
@@ -317,7 +374,8 @@ void LibraryItemViewModel::GetThumbnail()
         const auto book = WantedThumbnailBook();
         if (!book)
             throw std::runtime_error("no book for the thumbnail");
-        const auto size = _isBig ? ThumbnailSize::Large : ThumbnailSize::Small;
+        // The large picture is made only on demand (tiles, pins): the small one stands in.
+        const auto size = _isBig && book->HasLargeThumbnail ? ThumbnailSize::Large : ThumbnailSize::Small;
         SetImage(Common::ThumbnailSource::Url(book->Id, size));
         if (_itemType == ItemType::Shelf)
             SetShelfLookImage(QUrl(QString::fromLatin1(ShelfLookImageUrl)));
@@ -344,16 +402,20 @@ QCoro::Task<void> LibraryItemViewModel::MarkAsRead(bool read)
         if (self && self->_itemType == ItemType::Book && !self->IsDisposed())
             self->LoadStatus();
     } else if (_shelf) {
-        co_await MarkAsRead(_shelf, read);
+        co_await MarkAsRead(LibraryShelf(), read);
     }
 }
 
 QCoro::Task<void> LibraryItemViewModel::MarkAsFavorite(bool favorite)
 {
+    QPointer<LibraryItemViewModel> self(this);
     if (_itemType == ItemType::Book && _book)
         co_await MarkFavorite(_book, favorite);
     else if (_itemType == ItemType::Shelf && _shelf)
-        co_await MarkFavorite(_shelf, favorite);
+        co_await MarkFavorite(LibraryShelf(), favorite);
+    // The grid's mark follows; the tile's change list stays as it was (nothing named).
+    if (self && !self->IsDisposed())
+        Q_EMIT self->IsFavoriteChanged();
 }
 
 QCoro::Task<void> LibraryItemViewModel::MarkAsHidden(bool hidden)
@@ -362,17 +424,24 @@ QCoro::Task<void> LibraryItemViewModel::MarkAsHidden(bool hidden)
     if (_itemType == ItemType::Book && _book)
         co_await MarkHidden(_book, hidden);
     else if (_itemType == ItemType::Shelf && _shelf)
-        co_await MarkHidden(_shelf, hidden);
-    if (self && !self->IsDisposed())
-        self->OnPropertyChanged(QStringLiteral("IsHidden"));
+        co_await MarkHidden(LibraryShelf(), hidden);
+    if (!self || self->IsDisposed())
+        co_return;
+    self->OnPropertyChanged(QStringLiteral("IsHidden"));
+    // The list drops what it no longer shows (hidden elements not shown).
+    if (auto* list = self->MasterList())
+        list->ScheduleRefilter();
 }
 
 QCoro::Task<void> LibraryItemViewModel::MarkAsAvailableInKidsCorner(bool availableInKidsCorner)
 {
+    QPointer<LibraryItemViewModel> self(this);
     if (_itemType == ItemType::Book && _book)
         co_await MarkAsAvailableInKidsCorner(_book, availableInKidsCorner);
     else if (_itemType == ItemType::Shelf && _shelf)
-        co_await MarkAsAvailableInKidsCorner(_shelf, availableInKidsCorner);
+        co_await MarkAsAvailableInKidsCorner(LibraryShelf(), availableInKidsCorner);
+    if (self && !self->IsDisposed())
+        Q_EMIT self->IsAvailableInKidsCornerChanged();
 }
 
 namespace {
@@ -417,10 +486,67 @@ QCoro::Task<void> LibraryItemViewModel::MarkAsRead(ShelfPtr shelf, bool read)
     co_await ForEachBookDepthFirst(std::move(shelf), &ReadOne, read);
 }
 
+namespace {
+
+// A change whose save fails is taken back: the record keeps what storage holds.
+struct ReadingState
+{
+    explicit ReadingState(const Book& book)
+        : stored(book.StoredStatus()), lastRead(book.DateLastRead), pageCount(book.PageCount),
+          currentPage(book.CurrentPage)
+    {
+    }
+    void RestoreTo(Book& book) const
+    {
+        book.SetStatus(stored);
+        book.DateLastRead = lastRead;
+        book.PageCount = pageCount;
+        book.CurrentPage = currentPage;
+    }
+    std::optional<BookStatus> stored;
+    std::optional<QDateTime> lastRead;
+    int32_t pageCount;
+    int32_t currentPage;
+};
+
+template <typename Field>
+QCoro::Task<void> SaveFlag(BookPtr book, Field Book::*field, Field value)
+{
+    const Field before = (*book).*field;
+    (*book).*field = value;
+    std::exception_ptr failure;
+    try {
+        co_await book->Save();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        (*book).*field = before;
+        std::rethrow_exception(failure);
+    }
+}
+
+} // namespace
+
 QCoro::Task<void> LibraryItemViewModel::MarkAsRead(BookPtr book, bool read)
 {
     if (!book)
         co_return;
+    const ReadingState before(*book);
+    std::exception_ptr failure;
+    try {
+        co_await MarkAsReadUnguarded(book, read);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        before.RestoreTo(*book);
+        std::rethrow_exception(failure);
+    }
+}
+
+QCoro::Task<void> LibraryItemViewModel::MarkAsReadUnguarded(BookPtr book, bool read)
+{
     if (read) {
         book->SetStatus(BookStatus::Completed);
         book->DateLastRead = QDateTime::currentDateTime();
@@ -444,8 +570,7 @@ QCoro::Task<void> LibraryItemViewModel::MarkFavorite(BookPtr book, bool favorite
 {
     if (!book)
         co_return;
-    book->IsFavorite = favorite;
-    co_await book->Save();
+    co_await SaveFlag(std::move(book), &Book::IsFavorite, favorite);
 }
 
 QCoro::Task<void> LibraryItemViewModel::MarkHidden(ShelfPtr shelf, bool hidden)
@@ -457,8 +582,7 @@ QCoro::Task<void> LibraryItemViewModel::MarkHidden(BookPtr book, bool hidden)
 {
     if (!book)
         co_return;
-    book->IsHidden = hidden;
-    co_await book->Save();
+    co_await SaveFlag(std::move(book), &Book::IsHidden, hidden);
 }
 
 QCoro::Task<void> LibraryItemViewModel::MarkAsAvailableInKidsCorner(ShelfPtr shelf, bool available)
@@ -470,8 +594,7 @@ QCoro::Task<void> LibraryItemViewModel::MarkAsAvailableInKidsCorner(BookPtr book
 {
     if (!book)
         co_return;
-    book->IsAvailableInKidsCorner = available;
-    co_await book->Save();
+    co_await SaveFlag(std::move(book), &Book::IsAvailableInKidsCorner, available);
 }
 
 // --- removal and downloads ---
@@ -484,7 +607,7 @@ QCoro::Task<void> LibraryItemViewModel::Remove()
     if (_itemType == ItemType::Book && _book)
         co_await library->RemoveBook(_book, true);
     else if (_shelf)
-        co_await library->RemoveShelf(_shelf, true);
+        co_await library->RemoveShelf(LibraryShelf(), true);
 }
 
 QCoro::Task<void> LibraryItemViewModel::StartDownload()

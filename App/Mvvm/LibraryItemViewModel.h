@@ -48,6 +48,8 @@ class LibraryItemViewModel : public DownloadableBookViewModel
     Q_PROPERTY(bool IsAvailableInKidsCorner READ IsAvailableInKidsCorner NOTIFY IsAvailableInKidsCornerChanged)
     Q_PROPERTY(QString NoThumbnailColor READ NoThumbnailColor NOTIFY NoThumbnailColorChanged)
     Q_PROPERTY(bool IsSelected READ IsSelected WRITE SetIsSelected NOTIFY IsSelectedChanged)
+    // The library gave up making the picture of the tile's book: it cannot be read.
+    Q_PROPERTY(bool IsThumbnailFailed READ IsThumbnailFailed NOTIFY IsThumbnailFailedChanged)
 public:
     using ThumbnailSize = Model::Helpers::ImageHelper::ThumbnailSize;
     static constexpr const char* ShelfLookImageUrl = "qrc:/qt/qml/Vellix/Assets/bg_library_shelf.svg";
@@ -109,7 +111,18 @@ public:
     QString NoThumbnailColor() const;
     bool IsSelected() const { return _isSelected; }
     void SetIsSelected(bool value);
+    bool IsThumbnailFailed() const;
+    // Reads the thumbnail's state again (the loop counted another failure); raises the
+    // change only when it changed.
+    void RefreshThumbnailFailed();
+    // After a failed change: the status and the marks as the record holds them.
+    void ShowRecordState();
+    // The library's own shelf of a shelf tile (the tile may hold a smart view's filtered
+    // copy of it); the tile's shelf when the library has none of that id.
+    Model::ShelfPtr LibraryShelf() const;
 
+    // Selected without notifying the master list (a batch selection notifies it once).
+    void SetIsSelectedQuietly(bool value);
     // Recomputes Subtitle and Progress from the record.
     void LoadStatus();
     void UpdateStatus() { LoadStatus(); }
@@ -129,6 +142,7 @@ public:
     QCoro::Task<void> MarkAsHidden(bool hidden);
     QCoro::Task<void> MarkAsAvailableInKidsCorner(bool availableInKidsCorner);
     static QCoro::Task<void> MarkAsRead(Model::ShelfPtr shelf, bool read);
+    // A failed save takes the book's change back before the failure goes on.
     static QCoro::Task<void> MarkAsRead(Model::BookPtr book, bool read);
     static QCoro::Task<void> MarkFavorite(Model::ShelfPtr shelf, bool favorite);
     static QCoro::Task<void> MarkFavorite(Model::BookPtr book, bool favorite);
@@ -165,11 +179,13 @@ Q_SIGNALS:
     void IsAvailableInKidsCornerChanged();
     void NoThumbnailColorChanged();
     void IsSelectedChanged();
+    void IsThumbnailFailedChanged();
 
 protected:
     void OnDispose() override;
     // What CreateFromBook does to a new tile (subclasses build their own tiles with it).
     void InitializeFromBook(const Model::BookPtr& book);
+    Model::BookPtr UnavailabilityBook() const override;
 
 private:
     void SetSubtitle(const QString& value);
@@ -181,6 +197,7 @@ private:
     void GetThumbnail();
     Model::BookPtr WantedThumbnailBook() const;
     BookListViewModel* MasterList() const;
+    static QCoro::Task<void> MarkAsReadUnguarded(Model::BookPtr book, bool read);
 
     Model::BookPtr _book;
     Model::ShelfPtr _shelf;
@@ -197,6 +214,7 @@ private:
     QUrl _shelfLookImg;
     bool _isSearchResult = false;
     bool _isSelected = false;
+    bool _isThumbnailFailed = false;
     // Set while the tile waits for the library's thumbnail outside any list.
     Framework::Utils::EventSubscription _thumbnailSubscription;
 };

@@ -81,8 +81,14 @@ void LibraryViewModel::SetShowRecentList(bool value)
     OnPropertyChanged(QStringLiteral("ShowRecentList"));
 }
 
+QList<LibraryItemViewModel*> LibraryViewModel::ThumbnailTiles() const
+{
+    return RecentTiles() + Tiles();
+}
+
 void LibraryViewModel::SetRecentList(ViewModelListModel* list)
 {
+    MarkThumbnailIndexDirty();
     if (_recentList && _recentList != list)
         _recentList->deleteLater();
     _recentList = list;
@@ -350,6 +356,7 @@ void LibraryViewModel::UpdateRecentList()
                 fresh.append(tiles[i]);
         }
     }
+    MarkThumbnailIndexDirty();
     for (auto* tile : fresh)
         ThreadHelper::FireAndForget(tile->GetImage(), "recent tile image");
     if (!_hasRecentList)
@@ -363,6 +370,7 @@ void LibraryViewModel::ClearGroups()
         for (auto* tile : tiles)
             tile->Dispose();
         DisposeTiles(_recentList->TakeAll());
+        MarkThumbnailIndexDirty();
     } else {
         SetRecentList(new ViewModelListModel(this));
     }

@@ -92,6 +92,7 @@ Q_SIGNALS:
 protected:
     void OnDispose() override;
     void ApplyRefreshChanges() override;
+    QList<LibraryItemViewModel*> ThumbnailTiles() const override;
 
 private:
     void SubscribeLibraryViewEvents();

@@ -17,7 +17,7 @@ namespace Quillbeck::Vellix::App::Mvvm {
 using Framework::Utils::ThreadHelper;
 
 SearchViewModel::SearchViewModel(LibraryContextPtr context, QObject* parent)
-    : ViewModelBase(parent), _context(std::move(context)), _searchResults(new ViewModelListModel(this))
+    : BackgroundViewModel(std::move(context), parent), _searchResults(new ViewModelListModel(this))
 {
 }
 
@@ -31,7 +31,6 @@ void SearchViewModel::SetSearchText(const QString& value)
     if (value == _searchText)
         return;
     _searchText = value;
-    Q_EMIT SearchTextChanged();
     OnPropertyChanged(QStringLiteral("SearchText"));
     RefreshResults();
 }
@@ -39,7 +38,6 @@ void SearchViewModel::SetSearchText(const QString& value)
 void SearchViewModel::SetNoResults(bool value)
 {
     _noResults = value;
-    Q_EMIT NoResultsChanged();
     OnPropertyChanged(QStringLiteral("NoResults"));
 }
 
@@ -140,7 +138,6 @@ QCoro::Task<void> SearchViewModel::Search(quint64 generation, QString text)
     }
     _searchResults->Reset(tiles);
     ++_published;
-    Q_EMIT SearchResultsChanged();
     OnPropertyChanged(QStringLiteral("SearchResults"));
     if (tiles.isEmpty())
         SetNoResults(true);
@@ -149,13 +146,33 @@ QCoro::Task<void> SearchViewModel::Search(quint64 generation, QString text)
     for (auto* tile : _searchResults->ItemsAs<LibraryItemViewModel>())
         items.append(QPointer<LibraryItemViewModel>(tile));
     ThreadHelper::FireAndForget(GetItemsImages(std::move(items)), "search thumbnails");
+    GenerateMissingThumbnails(Results());
+}
+
+void SearchViewModel::GenerateMissingThumbnails(const QList<LibraryItemViewModel*>& tiles)
+{
+    // The loop of an earlier search works for results no longer shown (a stop reaches only
+    // loops already started: asking when none runs does no harm).
+    if (_generating)
+        _context->StopThumbnailsGeneration();
+    auto shelf = std::make_shared<Model::Shelf>();
+    for (auto* tile : tiles) {
+        const auto& book = tile->SourceBook();
+        if (book && !book->HasThumbnail && (!book->IsRemote || book->IsDownloaded)
+            && book->FailedThumbnailCount < Model::Library::MaxFailedThumbnailCount)
+            shelf->Books.push_back(book);
+    }
+    if (shelf->Books.empty())
+        return;
+    _generating = true;
+    ThreadHelper::FireAndForget(_context->GenerateThumbnails(std::move(shelf)), "search result thumbnails");
 }
 
 QCoro::Task<void> SearchViewModel::GetItemsImages(QList<QPointer<LibraryItemViewModel>> items)
 {
     QPointer<SearchViewModel> self(this);
     for (const auto& tile : items) {
-        if (!self || IsDisposed())
+        if (!self || self->IsDisposed())
             co_return;
         if (!tile)
             continue;
@@ -167,8 +184,11 @@ QCoro::Task<void> SearchViewModel::GetItemsImages(QList<QPointer<LibraryItemView
 
 void SearchViewModel::OnDispose()
 {
+    _isDisposed = true;
+    if (_generating)
+        _context->StopThumbnailsGeneration();
     ClearItemsList();
-    ViewModelBase::OnDispose();
+    BackgroundViewModel::OnDispose();
 }
 
 } // namespace Quillbeck::Vellix::App::Mvvm

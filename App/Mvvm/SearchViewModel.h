@@ -1,8 +1,8 @@
 #pragma once
 #include "Model/Shelf.h"
 #include "Model/SmartViews/SmartView.h"
+#include "Mvvm/BackgroundViewModel.h"
 #include "Mvvm/LibraryContext.h"
-#include "Mvvm/ViewModelBase.h"
 #include "Mvvm/ViewModelListModel.h"
 
 #include <QList>
@@ -19,8 +19,9 @@ class LibraryItemViewModel;
 // The search page's results: the books whose names hold every word of the search text, at
 // most 99, in natural order, narrowed by an optional smart view. The names are matched on
 // the pool; the tiles are made and published on the main thread. Searches overlap freely:
-// only the newest one publishes, and an older one that ends later drops its work.
-class SearchViewModel : public ViewModelBase
+// only the newest one publishes, and an older one that ends later drops its work. Results
+// without a thumbnail get one from the library's low-priority thumbnail loop.
+class SearchViewModel : public BackgroundViewModel
 {
     Q_OBJECT
     QML_ELEMENT
@@ -73,7 +74,9 @@ private:
     QCoro::Task<void> Search(quint64 generation, QString text);
     QCoro::Task<void> GetItemsImages(QList<QPointer<LibraryItemViewModel>> items);
 
-    LibraryContextPtr _context;
+    // The results' books that have no thumbnail yet go to the library's loop.
+    void GenerateMissingThumbnails(const QList<LibraryItemViewModel*>& tiles);
+
     QString _searchText;
     ViewModelListModel* _searchResults = nullptr;
     bool _noResults = false;
@@ -81,6 +84,8 @@ private:
     int _running = 0;
     int _started = 0;
     int _published = 0;
+    // This view model has started the thumbnail loop.
+    bool _generating = false;
 };
 
 } // namespace Quillbeck::Vellix::App::Mvvm

@@ -52,10 +52,20 @@ void ShelfViewModel::Reload()
         return;
     const auto& library = _context->Library();
     Model::ShelfPtr current;
-    try {
-        current = library.GetShelf(library.GetShelfPath(_shelf));
-    } catch (const std::exception& error) {
-        qCDebug(lcShelfVm) << "The shelf is no longer in the library:" << error.what();
+    if (_shelf->IsCurrentlyReadingShelf) {
+        // The books being read are no shelf of the tree (its path would be the root's): the
+        // same virtual shelf, with the books being read now.
+        current = std::make_shared<Model::Shelf>();
+        current->Id = _shelf->Id;
+        current->Name = _shelf->Name;
+        current->IsCurrentlyReadingShelf = true;
+        current->Books = library.GetLastReadBooks();
+    } else {
+        try {
+            current = library.GetShelf(library.GetShelfPath(_shelf));
+        } catch (const std::exception& error) {
+            qCDebug(lcShelfVm) << "The shelf is no longer in the library:" << error.what();
+        }
     }
     Load(current, false);
 }

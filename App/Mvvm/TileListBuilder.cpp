@@ -92,8 +92,12 @@ void TileListBuilder::SmartRenameBooks(std::vector<Seed>& seeds, bool isUnfilter
             }
         }
     }
-    for (Seed* seed : books)
-        seed->Title = Tidy(seed->Title);
+    for (Seed* seed : books) {
+        // A name made only of separators ("---", "__") would leave a tile without a title.
+        const QString tidy = Tidy(seed->Title);
+        if (!tidy.isEmpty())
+            seed->Title = tidy;
+    }
 }
 
 std::vector<TileListBuilder::Seed> TileListBuilder::Arrange(std::vector<Seed> seeds, const Options& options)

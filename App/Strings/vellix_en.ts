@@ -171,6 +171,10 @@
         <source>ItemsList_Appbar_Updating</source>
         <translation>Updating…</translation>
     </message>
+    <message id="ItemsList_SomeItemsFailed">
+        <source>ItemsList_SomeItemsFailed</source>
+        <translation>{0} of {1} items could not be changed. {2}</translation>
+    </message>
     <message id="Launch_CantOpenFileDesc">
         <source>Launch_CantOpenFileDesc</source>
         <translation>This file could not be opened as a book.</translation>

@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QStringList>
+
+#include <mutex>
+#include <optional>
 
 #include <sys/statfs.h>
 
@@ -65,13 +69,70 @@ QString CustomPath::ExtractFolder(const QString& path)
     return sep < 0 ? QString() : path.left(sep);
 }
 
+namespace {
+
+struct LibraryFolderStates
+{
+    std::mutex lock;
+    // Folder -> network or not; none while undecided.
+    QHash<QString, std::optional<bool>> states;
+};
+
+LibraryFolderStates& FolderStates()
+{
+    static LibraryFolderStates states;
+    return states;
+}
+
+} // namespace
+
+QStringList CustomPath::SetLibraryFolders(const QStringList& folders)
+{
+    auto& table = FolderStates();
+    std::lock_guard guard(table.lock);
+    QHash<QString, std::optional<bool>> next;
+    QStringList undecided;
+    for (const QString& folder : folders) {
+        if (folder.isEmpty() || next.contains(folder))
+            continue;
+        const auto state = table.states.value(folder);
+        next.insert(folder, state);
+        if (!state)
+            undecided << folder;
+    }
+    table.states = std::move(next);
+    return undecided;
+}
+
+void CustomPath::SetNetworkState(const QString& folder, bool isNetwork)
+{
+    auto& table = FolderStates();
+    std::lock_guard guard(table.lock);
+    if (table.states.contains(folder))
+        table.states[folder] = isNetwork;
+}
+
 bool CustomPath::IsNetworkPath(const QString& path)
 {
     if (path.isEmpty())
         return false;
     if (path.startsWith(QLatin1String("\\\\")) || path.contains(QLatin1String("://")))
         return true;
-    return path.startsWith(QLatin1Char('/')) && !IsRefused(path) && IsOnNetworkFileSystem(path);
+    if (!path.startsWith(QLatin1Char('/')) || IsRefused(path))
+        return false;
+    {
+        // The command bars ask for every selected tile: a sleeping share must not be woken
+        // on the main thread.
+        auto& table = FolderStates();
+        std::lock_guard guard(table.lock);
+        const QString* best = nullptr;
+        for (auto it = table.states.cbegin(); it != table.states.cend(); ++it)
+            if (IsInFolder(path, it.key()) && (!best || it.key().size() > best->size()))
+                best = &it.key();
+        if (best)
+            return table.states.value(*best).value_or(false);
+    }
+    return IsOnNetworkFileSystem(path);
 }
 
 namespace {

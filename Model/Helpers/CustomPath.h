@@ -18,7 +18,15 @@ public:
     // for an empty path.
     static QString ExtractFolder(const QString& path);
     // A UNC path ("\\server\..."), a URL ("smb://...") or a local path on a network file system.
+    // A path inside a library folder is answered from that folder's state (see
+    // SetLibraryFolders) without touching the file system; any other local path is probed.
     static bool IsNetworkPath(const QString& path);
+    // The library's local folders. Those new to the list are undecided (not network) until
+    // SetNetworkState; the others keep their state. Returns the undecided ones.
+    static QStringList SetLibraryFolders(const QStringList& folders);
+    static void SetNetworkState(const QString& folder, bool isNetwork);
+    // Asks the file system (statfs, the mount table): blocking, for the pool.
+    static bool ProbeNetworkFileSystem(const QString& path) { return IsOnNetworkFileSystem(path); }
     // Component by component after normalising separators, "." and ".."; trailing and doubled
     // separators do not matter; case does (POSIX file names are case-sensitive).
     static bool PathsAreEqual(const QString& p1, const QString& p2);

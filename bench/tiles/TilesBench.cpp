@@ -4,6 +4,9 @@
 //   BM_TileThumbnails/200   a grid of 200 tiles shown at once, offscreen, until every thumbnail
 //                           is drawn: per-tile milliseconds, the worst frame, and how many
 //                           thumbnails were decoded on the main thread (goal: none)
+//   BM_SelectAll/2000       selecting every tile of a 2,000-book shelf in one batch, until the
+//                           list has said so once (goal: under 50 ms); BM_SelectOneByOne/2000,
+//                           tile after tile with the list told each time, is its baseline
 //   BM_GridDuringThumbnails/200  a shelf grid open while the library makes the thumbnails of
 //                           200 books of the library benchmark (scanned pages): books/s, and
 //                           the longest the main thread was held meanwhile (goal: < 50 ms)
@@ -123,6 +126,53 @@ void BM_ShelfTiles(benchmark::State& state)
         QCoreApplication::processEvents();
         state.ResumeTiming();
     }
+}
+
+void SelectionBench(benchmark::State& state, bool batch)
+{
+    Model::Library library;
+    Model::Settings settings;
+    auto context = std::make_shared<Mvvm::LibraryContext>(library, settings);
+    const auto shelf = MakeShelf(library, int(state.range(0)));
+    Mvvm::ShelfViewModel vm(context);
+    bool loaded = false;
+    QObject::connect(&vm, &Mvvm::BookListViewModel::ItemsLoaded, [&] { loaded = true; });
+    vm.LoadShelf(shelf, false);
+    if (!SpinUntil([&] { return loaded; })) {
+        state.SkipWithError("the tiles never came");
+        return;
+    }
+    // What a page hears: one handler on the list, one on each tile.
+    int heard = 0;
+    QObject::connect(&vm, &Mvvm::BookListViewModel::SelectionChanged, [&] { ++heard; });
+    QObject::connect(&vm, &Mvvm::BookListViewModel::SelectedCountChanged, [&] { ++heard; });
+    for (auto* tile : vm.Tiles())
+        QObject::connect(tile, &Mvvm::LibraryItemViewModel::IsSelectedChanged, [&] { ++heard; });
+    for (auto _ : state) {
+        if (batch) {
+            vm.SelectAll(true);
+        } else {
+            for (auto* tile : vm.Tiles())
+                tile->SetIsSelected(true);
+        }
+        state.PauseTiming();
+        if (vm.SelectedCount() != vm.Items()->Count())
+            state.SkipWithError("not every tile is selected");
+        vm.SelectAll(false);
+        state.ResumeTiming();
+    }
+    state.counters["tiles"] = vm.Items()->Count();
+    state.counters["notifications"] = double(heard) / double(state.iterations() * 2);
+}
+
+void BM_SelectAll(benchmark::State& state)
+{
+    SelectionBench(state, true);
+}
+
+void BM_SelectOneByOne(benchmark::State& state)
+{
+    SelectionBench(state, false);
 }
 
 // A thumbnail as the library writes them: 160x230, with photographic detail.
@@ -375,6 +425,8 @@ void BM_GridDuringThumbnails(benchmark::State& state)
 
 BENCHMARK(BM_ShelfTiles)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_TileThumbnails)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_SelectOneByOne)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_SelectAll)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 BENCHMARK(BM_GridDuringThumbnails)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 int main(int argc, char** argv)

@@ -911,3 +911,35 @@ TEST(LibraryPaths, WholeComponentsWithTheFoldersOwnSeparator)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MixedShelfTest, AFailedRemovalLeavesTheFolderList)
+{
+    // Every save of the library fails.
+    Await(Lib().WaitForPendingSaves());
+    const QString file = StorageManager::LocalFolderPath() + "/_library.xml";
+    QFile::remove(file);
+    ASSERT_TRUE(QDir().mkpath(file + "/blocker"));
+    const std::vector<FolderPtr> before = Lib().Folders;
+    EXPECT_ANY_THROW(Await(Lib().RemoveFolderFromLibrary(_a->Id)));
+    EXPECT_EQ(Lib().Folders, before) << "the folder stays, in its place, to be removed again";
+    EXPECT_ANY_THROW(Await(Lib().RemoveFolderFromLibrary(_b->Id)));
+    EXPECT_EQ(Lib().Folders, before);
+    QDir(file).removeRecursively();
+    Await(Lib().RemoveFolderFromLibrary(_a->Id));
+    EXPECT_EQ(Lib().Folders, std::vector<FolderPtr>{_b});
+}
+
+TEST_F(MixedShelfTest, EachLibraryFolderIsProbedForTheNetworkOnce)
+{
+    // Decided off the main thread after the folders were added: a second listing of the same
+    // folders has nothing left to probe.
+    ASSERT_TRUE(VellixTest::SpinUntil([&] {
+        const QStringList undecided = Quillbeck::Vellix::Model::Helpers::CustomPath::SetLibraryFolders({Dir("A"), Dir("B")});
+        return undecided.isEmpty();
+    }));
+    EXPECT_FALSE(Quillbeck::Vellix::Model::Helpers::CustomPath::IsNetworkPath(Dir("A") + "/Shared/a1.cbz"));
+}
+
+} // namespace

@@ -156,6 +156,7 @@ TEST_F(Tiles, ThumbnailAddressHasTheSizeAndAVersionThatChangesWhenRemade)
 {
     auto book = AddBook(library.Shelf, QStringLiteral("Big one"));
     book->HasThumbnail = true;
+    book->HasLargeThumbnail = true;
     auto tile = BookTile(book, &library);
     tile->SetIsBig(true);
     VellixTest::Await(tile->GetImage());

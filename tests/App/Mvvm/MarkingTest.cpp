@@ -112,10 +112,10 @@ TEST_F(Marking, UnreadForgetsThePositionAndReadCompletesIt)
     EXPECT_DOUBLE_EQ(tile->Progress(), 1);
 }
 
-TEST_F(Marking, FailingSavesShowOneErrorEachAndAlwaysTakeTheBannerDown)
+TEST_F(Marking, FailingSavesShowOneSummaryAndAlwaysTakeTheBannerDown)
 {
     // No books table: every save fails. Before, the failure escaped into the event loop and
-    // the banner stayed up.
+    // the banner stayed up; then each failing tile had a dialog of its own.
     auto first = Tile(AddBook(library.Shelf, QStringLiteral("One")));
     auto second = Tile(AddBook(library.Shelf, QStringLiteral("Two")));
     const QList<LibraryItemViewModel*> selection{first, second};
@@ -136,7 +136,7 @@ TEST_F(Marking, FailingSavesShowOneErrorEachAndAlwaysTakeTheBannerDown)
         context->errors.clear();
         context->notifier.clear();
         EXPECT_NO_THROW(VellixTest::Await(c.run()));
-        EXPECT_EQ(context->errors.size(), 2);
+        EXPECT_EQ(context->errors.size(), 1);
         ASSERT_FALSE(context->notifier.isEmpty());
         EXPECT_TRUE(context->notifier.first().startsWith(QStringLiteral("show")));
         EXPECT_EQ(context->notifier.last(), QStringLiteral("hide"));

@@ -38,6 +38,9 @@ public:
     QString dialogAnswer = QStringLiteral("cancel");
     QStringList notifier;
     QList<BookPtr> rendered;
+    // The books handed to the thumbnail loop, one list per call, and the stops asked for.
+    QList<std::vector<BookPtr>> thumbnailRuns;
+    int thumbnailStops = 0;
 
     bool IsRunningInKidsCorner() const override { return kidsCorner; }
     QString KidsCornerLabel() const override { return QStringLiteral("Kid's Corner"); }
@@ -54,6 +57,12 @@ public:
     }
     void ShowNotifier(const QString& text, int) override { notifier << QStringLiteral("show ") + text; }
     void HideNotifier() override { notifier << QStringLiteral("hide"); }
+    QCoro::Task<void> GenerateThumbnails(ShelfPtr shelf) override
+    {
+        thumbnailRuns << shelf->Books;
+        co_return;
+    }
+    void StopThumbnailsGeneration() override { ++thumbnailStops; }
     QCoro::Task<QImage> RenderFirstPage(BookPtr book, QSize) override
     {
         rendered << book;
