@@ -81,6 +81,11 @@ QImage PagePipeline::Process(QImage image, const PageTarget& target)
     return image;
 }
 
+bool PagePipeline::NeedsProcessing(const QImage& image, const PageTarget& target)
+{
+    return target.Crop || target.NightMode || !ImageCodec::HasPixelFormat(image);
+}
+
 QImage PagePipeline::DecodeCached(const QByteArray& bytes, const PageTarget& target)
 {
     QBuffer buffer;

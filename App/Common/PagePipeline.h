@@ -46,6 +46,8 @@ public:
     static QImage DecodeForScreen(const QByteArray& bytes, const PageTarget& target);
     // Crops and recolours an image that is already at its size (a rendered PDF page).
     static QImage Process(QImage image, const PageTarget& target);
+    // Whether Process would change the image at all.
+    static bool NeedsProcessing(const QImage& image, const PageTarget& target);
     // A cached page is already processed: only the size is applied.
     static QImage DecodeCached(const QByteArray& bytes, const PageTarget& target);
 

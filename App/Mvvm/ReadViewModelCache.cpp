@@ -52,14 +52,24 @@ Model::Parsers::PageProcessing ReadViewModel::CurrentProcessing() const
     return processing;
 }
 
+// The fields the cache key is made of, compared without building the key's text (this runs
+// for every page on the UI thread).
+static bool SameProcessing(const Model::Parsers::PageProcessing& a, const Model::Parsers::PageProcessing& b)
+{
+    if (a.NightMode != b.NightMode || a.Crop != b.Crop || a.TargetWidth != b.TargetWidth
+        || a.TargetHeight != b.TargetHeight)
+        return false;
+    return !a.NightMode || (a.Whites == b.Whites && a.R == b.R && a.G == b.G && a.B == b.B);
+}
+
 bool ReadViewModel::CacheServesCurrentPages() const
 {
-    return _cacheReady && _cacheProcessing == CurrentProcessing();
+    return _cacheReady && SameProcessing(_cacheProcessing, CurrentProcessing());
 }
 
 void ReadViewModel::RekeyCacheIfTargetChanged()
 {
-    if (!_book || IsDisposed() || !_cacheReady || _cacheProcessing == CurrentProcessing())
+    if (!_book || IsDisposed() || !_cacheReady || SameProcessing(_cacheProcessing, CurrentProcessing()))
         return;
     ++_cacheFiller;
     StartWork(ResetCache(false), "keying the read cache to the screen");

@@ -132,6 +132,10 @@ QCoro::Task<QImage> ReadViewModel::GetPage(int pageNumber, quint64 generation, d
     if (auto* pdfParser = dynamic_cast<Model::Parsers::PdfParser*>(parser.get())) {
         auto rendering = pdfParser->GetPageImage(request);
         QImage rendered = co_await std::move(rendering);
+        // A rendered page that needs no cropping or recolouring is shown as it came: no
+        // second trip through the pool.
+        if (!rendered.isNull() && !PagePipeline::NeedsProcessing(rendered, target))
+            co_return rendered;
         if (!rendered.isNull()) {
             QImage processed = co_await ThreadHelper::RunOnPool(&PagePipeline::Process, rendered, target);
             co_return processed;

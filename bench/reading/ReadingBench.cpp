@@ -3,7 +3,7 @@
 //                             within 50 ms of BM_FirstPage/cbz-store)
 //   BM_FirstPage/cbz-store    the parser alone: Open, GetPage(0), the decode at screen size
 //   BM_PageTurn/cbz           a key press to the first frame of the next page, preloaded
-//                             (goal < 16 ms)
+//                             (goal: no frame over 16 ms; WorstMs, P99Ms and Over16ms)
 //   BM_PageToScreen/plain     stored bytes to the shown image; /cropped with cropping on
 //                             (goal cropped <= 1.15x plain)
 //   BM_PageToScreen/pdf       a PDF page rendered for the screen; BM_BareRender/pdf a bare
@@ -44,6 +44,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <malloc.h>
 #include <string>
@@ -268,7 +270,8 @@ void BM_PageTurn(benchmark::State& state)
     App::Mvvm::ReadViewModel* vm = window.page->ViewModel();
     VellixTest::SpinUntil([&] { return vm->IsPageDecoded(0) && !vm->IsPreloadingAnything(); });
     int direction = 1;
-    double worst = 0;
+    std::vector<double> frames;
+    std::vector<double> keys;
     for (auto _ : state) {
         state.PauseTiming();
         if (vm->CurrentPage() + direction < 0 || vm->CurrentPage() + direction >= vm->PageCount())
@@ -280,12 +283,22 @@ void BM_PageTurn(benchmark::State& state)
         QElapsedTimer timer;
         timer.start();
         QTest::keyClick(&window.view, direction > 0 ? Qt::Key_PageDown : Qt::Key_PageUp);
+        const double keyMs = timer.nsecsElapsed() / 1e6;
         window.NextFrame();
-        worst = std::max(worst, timer.nsecsElapsed() / 1e6);
+        frames.push_back(timer.nsecsElapsed() / 1e6);
+        keys.push_back(keyMs);
         if (vm->CurrentPage() != next)
             state.SkipWithError("the page did not turn");
     }
-    state.counters["WorstMs"] = worst;
+    // The goal is every frame: the worst and the 99th percentile, not the mean, tell.
+    std::sort(frames.begin(), frames.end());
+    if (!frames.empty()) {
+        state.counters["WorstMs"] = frames.back();
+        state.counters["P99Ms"] = frames[std::min(frames.size() - 1, size_t(std::ceil(frames.size() * 0.99)) - 1)];
+        std::sort(keys.begin(), keys.end());
+        state.counters["KeyWorstMs"] = keys.back();
+        state.counters["Over16ms"] = double(std::count_if(frames.begin(), frames.end(), [](double f) { return f > 16.0; }));
+    }
     window.Close();
 }
 
@@ -307,7 +320,10 @@ void BM_PdfToScreen(benchmark::State& state)
         QSizeF(1280, 800), 1.0, Model::PageMode::OnePage, Model::FitMode::FitWidth, 1.5);
     for (auto _ : state) {
         QImage page = VellixTest::Await(parser.GetPageImage(PageRequest(1, target.Width, target.Height)));
-        benchmark::DoNotOptimize(App::Common::PagePipeline::Process(std::move(page), target));
+        // As the reading view does: processed only when cropping or night mode ask for it.
+        if (App::Common::PagePipeline::NeedsProcessing(page, target))
+            page = App::Common::PagePipeline::Process(std::move(page), target);
+        benchmark::DoNotOptimize(page);
     }
 }
 
@@ -378,7 +394,7 @@ int main(int argc, char** argv)
     };
     ms(benchmark::RegisterBenchmark("BM_FirstPage/cbz-store", BM_FirstPage));
     ms(benchmark::RegisterBenchmark("BM_OpenToFirstPage/cbz", BM_OpenToFirstPage)->Iterations(15));
-    ms(benchmark::RegisterBenchmark("BM_PageTurn/cbz", BM_PageTurn)->Iterations(30));
+    ms(benchmark::RegisterBenchmark("BM_PageTurn/cbz", BM_PageTurn)->Iterations(100));
     ms(benchmark::RegisterBenchmark("BM_PageToScreen/plain", BM_PageToScreen, false));
     ms(benchmark::RegisterBenchmark("BM_PageToScreen/cropped", BM_PageToScreen, true));
     ms(benchmark::RegisterBenchmark("BM_PageToScreen/pdf", BM_PdfToScreen));
