@@ -382,3 +382,128 @@ TEST_F(ShelfPageTest, ReturningToAShelfRestoresItsScrollPosition)
 }
 
 } // namespace PagesTest
+
+namespace PagesTest {
+
+namespace {
+
+// A folder where a data file belongs: every save of that file fails until it goes.
+class BlockedFile
+{
+public:
+    explicit BlockedFile(const QString& name)
+        : _path(Model::Storage::StorageManager::LocalFolderPath() + QLatin1Char('/') + name)
+    {
+        QFile::remove(_path);
+        QDir().mkpath(_path + QStringLiteral("/blocker"));
+    }
+    ~BlockedFile() { QDir(_path).removeRecursively(); }
+
+private:
+    QString _path;
+};
+
+} // namespace
+
+TEST_F(ShelfPageTest, ABookOpensAtOnceWhenTheSettingsCannotBeSaved)
+{
+    VellixTest::Await(Model::Library::Instance().WaitForPendingSaves());
+    BlockedFile settings(QStringLiteral("_settings.xml"));
+    QQuickItem* alpha = nullptr;
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return (alpha = Tile(QStringLiteral("Alpha"))) != nullptr; }));
+    app->Click(alpha);
+    ASSERT_TRUE(VellixTest::SpinUntil(
+        [&] { return app->Frame()->CurrentSourcePageType() == Common::PageNames::Read; }));
+    EXPECT_EQ(Common::BookParameter(app->Frame()->CurrentParameter())->FriendlyName, QStringLiteral("Alpha"));
+    QTest::qWait(200);
+    EXPECT_TRUE(user.dialogs.isEmpty()) << user.dialogs.join(", ").toStdString();
+}
+
+TEST_F(ShelfPageTest, SelectAllIsOneChangeAndDeletedTilesLeaveTheSelection)
+{
+    ShelfPage* page = Page();
+    page->SwitchSelectionMode(true);
+    QSignalSpy changes(page, &ShelfPage::SelectionChanged);
+    int before = page->CommandsRun();
+    page->CommandClicked(QStringLiteral("SelectAllButton"));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return page->CommandsRun() > before; }));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(page->SelectedCount(), page->AllTiles().size());
+    for (auto* vm : page->AllTiles())
+        EXPECT_TRUE(vm->IsSelected() && page->IsItemSelected(vm)) << vm->Title().toStdString();
+
+    // Alpha leaves the library; the reload frees its tile and the count follows, notified.
+    const int all = page->SelectedCount();
+    VellixTest::Await(Model::Library::Instance().RemoveBook(TileVm(QStringLiteral("Alpha"))->SourceBook(), false));
+    changes.clear();
+    VellixTest::Await(page->Reload());
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return changes.count() > 0; }));
+    EXPECT_EQ(page->SelectedCount(), all - 1);
+    EXPECT_FALSE(TileVm(QStringLiteral("Alpha")));
+
+    changes.clear();
+    before = page->CommandsRun();
+    page->CommandClicked(QStringLiteral("SelectNoneButton"));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return page->CommandsRun() > before; }));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(page->SelectedCount(), 0);
+}
+
+TEST_F(ShelfPageTest, AChoiceThatFailsToSaveLeavesTheShelfAsItWas)
+{
+    VellixTest::Await(Model::Library::Instance().WaitForPendingSaves());
+    // The smart view: the settings file cannot be written.
+    {
+        ShelfPage* page = Page();
+        const QString shownName = page->SmartViewCurrentName();
+        const int tiles = int(page->AllTiles().size());
+        BlockedFile settings(QStringLiteral("_settings.xml"));
+        user.dialogAnswers << QString();
+        const int before = page->CommandsRun();
+        page->SmartViewChosen(int(Model::SmartViews::SmartViewType::Favorite));
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return page->CommandsRun() > before; }, std::chrono::seconds(20)));
+        EXPECT_EQ(user.dialogs.size(), 1);
+        EXPECT_FALSE(Model::Settings::Instance().CurrentSmartView
+                     && Model::Settings::Instance().CurrentSmartView->ViewType == Model::SmartViews::SmartViewType::Favorite);
+        EXPECT_EQ(page->SmartViewCurrentName(), shownName);
+        // A later reload still shows the view the shelf had.
+        VellixTest::Await(page->Reload());
+        EXPECT_EQ(int(page->AllTiles().size()), tiles);
+    }
+    // The background: the library file cannot be written.
+    auto sagaShelf = TileVm(QStringLiteral("Saga"))->SourceShelf();
+    app->Frame()->Navigate(Common::PageNames::Shelf, QVariant::fromValue(sagaShelf));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->ShelfTitle() == QStringLiteral("Saga"); }));
+    ASSERT_TRUE(WaitForShelf(3));
+    ShelfPage* page = Page();
+    BlockedFile library(QStringLiteral("_library.xml"));
+    page->SwitchSelectionMode(true);
+    page->SetItemSelected(page->AllTiles().first(), true);
+    user.dialogs.clear();
+    user.dialogAnswers << QString();
+    const int before = page->CommandsRun();
+    page->CommandClicked(QStringLiteral("SetAsBackgroundButton"));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return page->CommandsRun() > before; }, std::chrono::seconds(20)));
+    EXPECT_EQ(user.dialogs.size(), 1);
+    EXPECT_TRUE(Model::Library::Instance().FindShelf(sagaShelf->Id)->BackgroundSourceId.isNull());
+    EXPECT_FALSE(page->Bar().IsShown(QStringLiteral("UnsetBackgroundButton")));
+}
+
+TEST_F(ShelfPageTest, LeavingThePageDuringMarkReadTouchesNothingOfIt)
+{
+    QPointer<ShelfPage> page(Page());
+    page->SwitchSelectionMode(true);
+    page->SetItemSelected(TileVm(QStringLiteral("Alpha")), true);
+    page->CommandClicked(QStringLiteral("MarkReadButton"));
+    app->Frame()->Navigate(Common::PageNames::Search, QVariant::fromValue(Common::SearchParameters{}));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !page;
+    }));
+    QTest::qWait(600);
+    // The page went before its command marked anything.
+    for (const auto& book : Model::Library::Instance().GetAllBooks())
+        EXPECT_NE(book->Status(), Model::BookStatus::Completed) << book->FriendlyName.toStdString();
+}
+
+} // namespace PagesTest
