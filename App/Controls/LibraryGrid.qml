@@ -1,4 +1,5 @@
-pragma ComponentBehavior: Bound
+// Not `ComponentBehavior: Bound`: the view makes its header in the context of the page that
+// uses this file, which a bound component refuses.
 import QtQuick
 import QtQuick.Controls
 import Vellix

@@ -1,4 +1,5 @@
-pragma ComponentBehavior: Bound
+// Not `ComponentBehavior: Bound`: the marks' loaders make their items in the context of
+// the grid that uses the tile as its delegate, which a bound component refuses.
 import QtQuick
 import QtQuick.Controls
 import Vellix
