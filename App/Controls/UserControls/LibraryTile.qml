@@ -308,7 +308,6 @@ Item {
             // Longer than about two lines: one line with its middle left out.
             readonly property bool tooLong: titleMetrics.advanceWidth > width * 1.8
             width: parent.width
-            height: Math.ceil(titleMetrics.height * 2)
             textFormat: Text.PlainText
             text: tile.vm ? tile.vm.Title : ""
             wrapMode: titleText.tooLong ? Text.NoWrap : Text.Wrap
