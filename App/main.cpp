@@ -6,9 +6,11 @@
 #include "Common/FirstFrameProbe.h"
 #include "Common/ImageSourceHelper.h"
 #include "Common/ModelAppServices.h"
+#include "Common/PickerService.h"
 #include "Common/SignInRedirects.h"
 #include "Common/SingleInstance.h"
 #include "Common/Strings.h"
+#include "Common/WindowManager.h"
 #include "Framework/Utils/ThreadHelper.h"
 #include "Model/Parsers/ArchiveReader.h"
 #include "Common/QmlEngineSetup.h"
@@ -72,6 +74,7 @@ QCoro::Task<void> Start(Shell& shell, Common::SingleInstance& instance, QStringL
         co_return;
     }
     App* application = shell.application.get();
+    Common::WindowManager::RestoreBounds(window);
     application->AttachWindow(window);
     if (Common::FirstFrameProbe::Requested())
         new Common::FirstFrameProbe(window, application->Code(), started, application);
@@ -91,6 +94,7 @@ int main(int argc, char* argv[])
     // The controls' style and dark theme ship inside the QML module's resources.
     if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_CONF"))
         qputenv("QT_QUICK_CONTROLS_CONF", ":/qt/qml/Vellix/qtquickcontrols2.conf");
+    Quillbeck::Vellix::App::Common::PickerService::PrepareDesktopChooser();
     QGuiApplication app(argc, argv);
     QGuiApplication::setApplicationName(QStringLiteral("Vellix"));
     QGuiApplication::setOrganizationName(QStringLiteral("Quillbeck"));

@@ -3,7 +3,10 @@
 #include "Common/Strings.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QStandardPaths>
 #include <QJSEngine>
 #include <QLoggingCategory>
@@ -116,6 +119,76 @@ void PickerService::Finish(const PickedLocation& result)
     qCInfo(lcPickers) << "Picker closed" << (result.Picked ? "with a choice" : "without a choice");
     Q_EMIT closing->Signal->Finished();
     closing->Signal.release()->deleteLater();
+}
+
+namespace {
+
+const char* const PortalTheme = "xdgdesktopportal";
+
+bool PortalThemeInstalled()
+{
+    const QString folder = QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platformthemes");
+    return !QDir(folder).entryList({QStringLiteral("*xdgdesktopportal*")}, QDir::Files).isEmpty();
+}
+
+} // namespace
+
+QStringList PickerService::ExtensionPatterns() const
+{
+    QStringList patterns;
+    for (const QString& filter : _nameFilters) {
+        const qsizetype open = filter.lastIndexOf(QLatin1Char('('));
+        const qsizetype close = filter.lastIndexOf(QLatin1Char(')'));
+        if (open >= 0 && close > open)
+            patterns << filter.mid(open + 1, close - open - 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    return patterns;
+}
+
+bool PickerService::UseDesktopChooser() const
+{
+    const QByteArray theme = qgetenv("QT_QPA_PLATFORMTHEME");
+    if (theme.isEmpty())
+        return false;
+    return theme != PortalTheme || PortalThemeInstalled();
+}
+
+void PickerService::PrepareDesktopChooser()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORMTHEME") || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        return;
+    if (PortalThemeInstalled())
+        qputenv("QT_QPA_PLATFORMTHEME", PortalTheme);
+}
+
+QString PickerService::LocalPathOf(const QUrl& url)
+{
+    return url.isLocalFile() ? QDir::toNativeSeparators(url.toLocalFile()) : url.toString();
+}
+
+QUrl PickerService::UrlOfPath(const QString& path)
+{
+    QString text = path.trimmed();
+    if (text.startsWith(QLatin1String("~/")) || text == QLatin1String("~"))
+        text = QDir::homePath() + text.mid(1);
+    if (text.startsWith(QLatin1String("file:")))
+        return QUrl(text);
+    return QUrl::fromLocalFile(QDir::cleanPath(QDir::fromNativeSeparators(text)));
+}
+
+bool PickerService::IsFolder(const QUrl& url)
+{
+    return url.isLocalFile() && QFileInfo(url.toLocalFile()).isDir();
+}
+
+bool PickerService::IsFile(const QUrl& url)
+{
+    return url.isLocalFile() && QFileInfo(url.toLocalFile()).isFile();
+}
+
+QString PickerService::SizeText(qint64 bytes)
+{
+    return QLocale().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
 }
 
 } // namespace Quillbeck::Vellix::App::Common

@@ -35,6 +35,10 @@ class PickerService : public QObject
     // Where the dialogs open: the home folder, and the documents folder for a file.
     Q_PROPERTY(QUrl FolderStart READ FolderStart CONSTANT)
     Q_PROPERTY(QUrl FileStart READ FileStart CONSTANT)
+    // The patterns of the name filters ("*.cbz" ...), for our own chooser.
+    Q_PROPERTY(QStringList ExtensionPatterns READ ExtensionPatterns NOTIFY RequestChanged)
+    // The desktop has a chooser of its own (its platform theme, or the XDG desktop portal).
+    Q_PROPERTY(bool UseDesktopChooser READ UseDesktopChooser CONSTANT)
 public:
     enum RequestKind { NoRequest = 0, FolderRequest = 1, FileRequest = 2 };
     Q_ENUM(RequestKind)
@@ -53,6 +57,18 @@ public:
 
     Q_INVOKABLE void Complete(const QUrl& url);
     Q_INVOKABLE void Cancel();
+
+    QStringList ExtensionPatterns() const;
+    bool UseDesktopChooser() const;
+    // Before the application object exists: where the XDG desktop portal runs and Qt has its
+    // platform theme for it, the dialogs go through the portal (the desktop's own chooser).
+    static void PrepareDesktopChooser();
+    // For our own chooser: paths as the user reads and types them, sizes of files.
+    Q_INVOKABLE static QString LocalPathOf(const QUrl& url);
+    Q_INVOKABLE static QUrl UrlOfPath(const QString& path);
+    Q_INVOKABLE static bool IsFolder(const QUrl& url);
+    Q_INVOKABLE static bool IsFile(const QUrl& url);
+    Q_INVOKABLE static QString SizeText(qint64 bytes);
 
 Q_SIGNALS:
     void RequestChanged();

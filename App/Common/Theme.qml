@@ -21,6 +21,8 @@ QtObject {
     readonly property color success: "#4caf50"
     readonly property color overlay: "#99000000"
     readonly property color pageBackground: "#000000"
+    // Over a page's background picture: keeps text in front of it readable.
+    readonly property color backgroundVeil: "#801f1f1f"
 
     // Marks of the library folders' services, told apart by colour and label.
     readonly property color serviceLocal: "#e8b04a"

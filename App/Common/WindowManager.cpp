@@ -2,6 +2,11 @@
 
 #include "Common/Strings.h"
 #include "Controls/MainPage.h"
+#include "Model/Storage/StorageManager.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSettings>
 
 namespace Quillbeck::Vellix::App::Common {
 
@@ -14,6 +19,8 @@ struct WindowState
     bool systemBackButtonVisible = false;
     bool extendViewIntoTitleBar = false;
     AutoRotation rotation = AutoRotation::None;
+    // The bounds of the window while it was last neither maximised nor full screen.
+    QRect normalBounds;
 };
 
 WindowState& State()
@@ -172,6 +179,83 @@ void WindowManager::SetAutoRotationPreference(AutoRotation value)
 AutoRotation WindowManager::AutoRotationPreference()
 {
     return State().rotation;
+}
+
+QRect WindowManager::FitToScreen(const QRect& wanted, const QRect& available, const QSize& minimum)
+{
+    if (available.isEmpty())
+        return wanted.isEmpty() ? QRect(0, 0, PreferredWidth, PreferredHeight) : wanted;
+    QSize size = wanted.isEmpty() ? QSize(PreferredWidth, PreferredHeight) : wanted.size();
+    size = size.expandedTo(minimum).boundedTo(available.size());
+    QRect fitted(QPoint(), size);
+    if (wanted.isEmpty()) {
+        fitted.moveCenter(available.center());
+        return fitted;
+    }
+    // Kept where it was as long as the whole window stays on the screen.
+    fitted.moveTopLeft(wanted.topLeft());
+    if (fitted.right() > available.right())
+        fitted.moveRight(available.right());
+    if (fitted.bottom() > available.bottom())
+        fitted.moveBottom(available.bottom());
+    if (fitted.left() < available.left())
+        fitted.moveLeft(available.left());
+    if (fitted.top() < available.top())
+        fitted.moveTop(available.top());
+    return fitted;
+}
+
+QString WindowManager::BoundsFilePath()
+{
+    return Model::Storage::StorageManager::LocalFolderPath() + QStringLiteral("/_window.ini");
+}
+
+void WindowManager::SaveBounds(const QWindow* window)
+{
+    if (!window)
+        return;
+    QRect bounds = State().normalBounds;
+    if (bounds.isEmpty() && window->windowStates() == Qt::WindowNoState)
+        bounds = window->geometry();
+    QSettings settings(BoundsFilePath(), QSettings::IniFormat);
+    if (!bounds.isEmpty())
+        settings.setValue(QStringLiteral("Window/Bounds"), bounds);
+    settings.setValue(QStringLiteral("Window/Maximized"), bool(window->windowStates() & Qt::WindowMaximized));
+    settings.sync();
+}
+
+void WindowManager::RestoreBounds(QWindow* window)
+{
+    if (!window)
+        return;
+    QSettings settings(BoundsFilePath(), QSettings::IniFormat);
+    const QRect saved = settings.value(QStringLiteral("Window/Bounds")).toRect();
+    const bool maximized = settings.value(QStringLiteral("Window/Maximized"), false).toBool();
+    QScreen* screen = nullptr;
+    if (!saved.isEmpty())
+        screen = QGuiApplication::screenAt(saved.center());
+    if (!screen)
+        screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QRect available = screen ? screen->availableGeometry() : QRect();
+    const QRect bounds = FitToScreen(saved, available, window->minimumSize().boundedTo(available.size()));
+    window->setGeometry(bounds);
+    State().normalBounds = bounds;
+    if (maximized)
+        window->setWindowStates(Qt::WindowMaximized);
+
+    auto remember = [window] {
+        if (window->windowStates() == Qt::WindowNoState && window->isVisible())
+            State().normalBounds = window->geometry();
+    };
+    QObject::connect(window, &QWindow::xChanged, window, remember);
+    QObject::connect(window, &QWindow::yChanged, window, remember);
+    QObject::connect(window, &QWindow::widthChanged, window, remember);
+    QObject::connect(window, &QWindow::heightChanged, window, remember);
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, window, [window] { SaveBounds(window); });
+    QObject::connect(window, &QWindow::visibleChanged, window, [window](bool visible) {
+        if (!visible)
+            SaveBounds(window);
+    });
 }
 
 } // namespace Quillbeck::Vellix::App::Common

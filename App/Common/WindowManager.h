@@ -2,6 +2,7 @@
 #include <QColor>
 #include <QMarginsF>
 #include <QPointer>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 #include <QWindow>
@@ -61,6 +62,20 @@ public:
     static ApplicationBounds GetApplicationBounds();
     static void SetAutoRotationPreference(AutoRotation value);
     static AutoRotation AutoRotationPreference();
+
+    // The window's size at a first start, before the screen has its say.
+    static constexpr int PreferredWidth = 1024;
+    static constexpr int PreferredHeight = 720;
+    // A window rectangle that fits the screen's available area: no larger than the area, moved
+    // inside it, at least the window's minimum size where the area allows. An empty wish
+    // gives the preferred size, centred.
+    static QRect FitToScreen(const QRect& wanted, const QRect& available, const QSize& minimum = {});
+    // Puts the window where it was when it was last closed (or centres it at the preferred
+    // size), fitted to its screen, and remembers its bounds from then on.
+    static void RestoreBounds(QWindow* window);
+    // Writes the last normal bounds and the maximised state of the window.
+    static void SaveBounds(const QWindow* window);
+    static QString BoundsFilePath();
 };
 
 } // namespace Quillbeck::Vellix::App::Common

@@ -23,6 +23,7 @@ Item {
     component SourceButton: Button {
         id: sourceButton
         property color mark: Theme.foreground
+        property string iconPath: IconPaths.Folder
         property bool primary: false
         implicitHeight: Theme.touchTarget
         leftPadding: Theme.margin
@@ -33,10 +34,11 @@ Item {
         font.pixelSize: Theme.fontNormal
         contentItem: RowLayout {
             spacing: Theme.spacing
-            Rectangle {
-                Layout.preferredWidth: 14
-                Layout.preferredHeight: 14
-                radius: 3
+            VectorIcon {
+                objectName: "SourceIcon"
+                Layout.preferredWidth: 18
+                Layout.preferredHeight: 18
+                path: sourceButton.iconPath
                 color: sourceButton.mark
                 opacity: sourceButton.enabled ? 1 : 0.4
             }
@@ -51,6 +53,7 @@ Item {
     SourceButton {
         id: localButton
         objectName: "AddLocalFolderButton"
+        iconPath: IconPaths.LocalFolder
         x: root.stacked && root.centred ? (root.width - width) / 2 : 0
         primary: true
         mark: Theme.serviceLocal
@@ -64,18 +67,21 @@ Item {
         y: root.stacked ? localButton.height + Theme.spacing : 0
         SourceButton {
             objectName: "AddOneDriveFolderButton"
+            iconPath: IconPaths.OneDriveFolder
             mark: Theme.serviceOneDrive
             text: qsTrId("ManageContent_AddOneDriveFolder")
             onClicked: root.viewModel.AddOnedriveFolderBtn_Click()
         }
         SourceButton {
             objectName: "AddDropboxFolderButton"
+            iconPath: IconPaths.DropboxFolder
             mark: Theme.serviceDropbox
             text: qsTrId("ManageContent_AddDropboxFolder")
             onClicked: root.viewModel.AddDropboxFolderBtn_Click()
         }
         SourceButton {
             objectName: "AddGoogleDriveFolderButton"
+            iconPath: IconPaths.GoogleDriveFolder
             mark: Theme.serviceGoogleDrive
             text: qsTrId("ManageContent_AddGoogleDriveFolder")
             onClicked: root.viewModel.AddGoogleDriveFolderBtn_Click()

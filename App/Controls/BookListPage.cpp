@@ -63,33 +63,71 @@ QList<LibraryItemViewModel*> BookListPage::GetSelectedItems() const
 
 bool BookListPage::IsItemSelected(LibraryItemViewModel* vm) const
 {
-    return vm && _selected.contains(QPointer<LibraryItemViewModel>(vm));
+    return vm && _selectedSet.contains(vm);
 }
 
 void BookListPage::SetItemSelected(LibraryItemViewModel* vm, bool selected)
 {
-    if (!vm || IsItemSelected(vm) == selected)
-        return;
-    if (selected)
-        _selected.append(QPointer<LibraryItemViewModel>(vm));
-    else
-        _selected.removeAll(QPointer<LibraryItemViewModel>(vm));
-    vm->SetIsSelected(selected);
+    SetItemsSelected({vm}, selected);
+}
+
+void BookListPage::SetItemsSelected(const QList<LibraryItemViewModel*>& items, bool selected)
+{
+    bool changed = false;
+    for (auto* vm : items) {
+        if (!vm || IsItemSelected(vm) == selected)
+            continue;
+        if (selected) {
+            _selected.append(QPointer<LibraryItemViewModel>(vm));
+            _selectedSet.insert(vm);
+            connect(vm, &QObject::destroyed, this, &BookListPage::SelectedTileDestroyed, Qt::UniqueConnection);
+        } else {
+            _selected.removeAll(QPointer<LibraryItemViewModel>(vm));
+            _selectedSet.remove(vm);
+            disconnect(vm, &QObject::destroyed, this, &BookListPage::SelectedTileDestroyed);
+        }
+        vm->SetIsSelected(selected);
+        changed = true;
+    }
+    if (changed)
+        NotifySelectionChanged();
+}
+
+void BookListPage::NotifySelectionChanged()
+{
     ++_selectionRevision;
     Q_EMIT SelectionChanged();
     ItemsGridView_SelectionChanged();
+}
+
+void BookListPage::SelectedTileDestroyed(QObject* tile)
+{
+    _selectedSet.remove(tile);
+    if (_prunePending)
+        return;
+    // Tiles go in bursts (a reload, a new search, the page itself going): one update after them.
+    _prunePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            _prunePending = false;
+            _selected.removeAll(QPointer<LibraryItemViewModel>());
+            NotifySelectionChanged();
+        },
+        Qt::QueuedConnection);
 }
 
 void BookListPage::ClearSelection()
 {
     if (_selected.isEmpty())
         return;
+    _selectedSet.clear();
     for (const auto& vm : std::exchange(_selected, {}))
-        if (vm)
+        if (vm) {
+            disconnect(vm, &QObject::destroyed, this, &BookListPage::SelectedTileDestroyed);
             vm->SetIsSelected(false);
-    ++_selectionRevision;
-    Q_EMIT SelectionChanged();
-    ItemsGridView_SelectionChanged();
+        }
+    NotifySelectionChanged();
 }
 
 void BookListPage::ItemsGridView_SelectionChanged()
@@ -163,8 +201,10 @@ void BookListPage::ExtendSelectionTo(LibraryItemViewModel* vm)
     if (!_isSelectionMode)
         SwitchSelectionMode(true);
     const int step = to >= from ? 1 : -1;
+    QList<LibraryItemViewModel*> range;
     for (int i = from; i != to + step; i += step)
-        SetItemSelected(items[i], true);
+        range.append(items[i]);
+    SetItemsSelected(range, true);
 }
 
 void BookListPage::RightClick(LibraryItemViewModel* vm, double x, double y)

@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 #include <QVariantList>
 #include <QVariantMap>
@@ -69,6 +70,9 @@ public:
     QList<Mvvm::LibraryItemViewModel*> AllTiles() const { return AllItems(); }
     Q_INVOKABLE bool IsItemSelected(Quillbeck::Vellix::App::Mvvm::LibraryItemViewModel* vm) const;
     void SetItemSelected(Mvvm::LibraryItemViewModel* vm, bool selected);
+    // One change of the selection for all of them: one notification, one command-bar update.
+    void SetItemsSelected(const QList<Mvvm::LibraryItemViewModel*>& items, bool selected);
+    void SelectAll() { SetItemsSelected(AllItems(), true); }
     void ClearSelection();
     void ItemsGridView_SelectionChanged();
 
@@ -139,7 +143,13 @@ protected:
     double _width = 0;
 
 private:
+    void SelectedTileDestroyed(QObject* tile);
+    void NotifySelectionChanged();
+
     QList<QPointer<Mvvm::LibraryItemViewModel>> _selected;
+    // Membership without a walk of the list (select all of thousands).
+    QSet<const QObject*> _selectedSet;
+    bool _prunePending = false;
     // Back (Escape, the mouse's back button) leaves selection mode first.
     QPointer<QObject> _backRequests;
     unsigned long long _backToken = 0;

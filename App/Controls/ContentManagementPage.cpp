@@ -22,6 +22,8 @@ void ContentManagementPage::OnNavigatedTo(const NavigationEventArgs& e)
     // The folder list as the library has it now.
     _library->ClearItemsList();
     _library->LoadLibrary(false);
+    // A fresh random background, a second after arriving.
+    _library->Load();
     // A folder-picking request (the return from a cloud sign-in) resumes its add once: coming
     // back to the page later must not open the picker or the browser again.
     if (e.Mode != NavigationMode::Back)

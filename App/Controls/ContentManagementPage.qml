@@ -14,6 +14,10 @@ ContentManagementPageCode {
         objectName: "BackgroundGrid"
         anchors.fill: parent
         color: Theme.background
+        PageBackground {
+            anchors.fill: parent
+            source: root.Library ? root.Library.BackgroundImage : ""
+        }
     }
 
     ColumnLayout {
@@ -46,6 +50,26 @@ ContentManagementPageCode {
             // A narrow window puts the cloud drives under the local folder.
             stacked: addButtons.width < addButtons.rowWidth
             centred: false
+        }
+
+        // A cloud drive is being asked for its folders.
+        RowLayout {
+            objectName: "CloudFolderLoading"
+            Layout.fillWidth: true
+            spacing: Theme.margin
+            visible: root.Library ? root.Library.IsCloudFolderLoading : false
+            BusyIndicator {
+                Layout.preferredWidth: Theme.touchTarget
+                Layout.preferredHeight: Theme.touchTarget
+                running: parent.visible
+            }
+            Label {
+                objectName: "ContactingCloudLoadingText"
+                Layout.fillWidth: true
+                wrapMode: Text.WordWrap
+                color: Theme.foreground
+                text: root.Library ? root.Library.ContactingCloudLoadingText : ""
+            }
         }
 
         RowLayout {
@@ -128,6 +152,7 @@ ContentManagementPageCode {
                             elide: Text.ElideRight
                             font.pixelSize: Theme.fontMedium
                             color: row.item && row.item.Available ? Theme.foreground : Theme.error
+                            textFormat: Text.PlainText
                             text: row.item ? row.item.Title : ""
                         }
                         Label {
@@ -135,6 +160,7 @@ ContentManagementPageCode {
                             elide: Text.ElideMiddle
                             font.pixelSize: Theme.fontSmall
                             color: Theme.foregroundSecondary
+                            textFormat: Text.PlainText
                             text: row.item ? row.item.FolderPath : ""
                         }
                     }

@@ -119,7 +119,8 @@ Rectangle {
             Layout.fillHeight: true
             visible: bar.overflowItems.length > 0
             Accessible.name: qsTrId("Appbar_More")
-            ToolTip.visible: hovered
+            // Not over the menu it opens.
+            ToolTip.visible: hovered && !overflow.visible
             ToolTip.delay: 500
             ToolTip.text: qsTrId("Appbar_More")
             onClicked: overflow.popup(moreButton, moreButton.width - overflow.width, -overflow.implicitHeight)

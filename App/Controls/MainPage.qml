@@ -92,6 +92,8 @@ Item {
                     Layout.fillHeight: true
                     Layout.preferredWidth: 48
                     visible: root.page ? root.page.FullScreenButtonVisible : false
+                    // Not the first Tab stop of the window: the rail's own button does the same.
+                    focusPolicy: Qt.NoFocus
                     Accessible.name: qsTrId("Hamburger_FullScreen")
                     ToolTip.visible: hovered
                     ToolTip.text: qsTrId("Hamburger_FullScreen")
@@ -275,9 +277,10 @@ Item {
         id: downloadsPopup
         objectName: "DownloadsPopup"
         x: root.page ? root.page.CompactPaneLength : 0
-        y: 0
+        // Below the title bar, which stays visible and usable.
+        y: titleBar.visible ? titleBar.height : 0
         width: root.width - x
-        height: root.height
+        height: root.height - y
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         visible: root.page ? root.page.DownloadsOpen : false
         onClosed: if (root.page) root.page.CloseDownloads()

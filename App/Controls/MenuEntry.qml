@@ -20,8 +20,23 @@ ItemDelegate {
     highlighted: checked
     onClicked: entry.activated()
     Accessible.name: entry.label
-    ToolTip.visible: hovered && entry.width < 100 && entry.label.length > 0
-    ToolTip.text: entry.label
+    // Beside the closed rail rather than over it, as wide as its text, and gone with the pointer.
+    ToolTip {
+        id: tip
+        objectName: "MenuEntryToolTip"
+        parent: entry
+        x: entry.width + Theme.spacingSmall
+        y: (entry.height - tip.height) / 2
+        delay: 500
+        timeout: 4000
+        visible: entry.hovered && !entry.pressed && entry.width < 100 && entry.label.length > 0
+        contentItem: Text {
+            text: entry.label
+            textFormat: Text.PlainText
+            font.pixelSize: Theme.fontNormal
+            color: Theme.foreground
+        }
+    }
 
     contentItem: RowLayout {
         spacing: 16

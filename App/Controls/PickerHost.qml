@@ -9,12 +9,25 @@ Item {
     id: host
 
     function openFor(kind: int) {
-        if (kind === PickerService.FolderRequest) {
+        if (kind !== PickerService.FolderRequest && kind !== PickerService.FileRequest)
+            return
+        // Without a desktop chooser, Qt's own dialog would be a small one without a path field.
+        if (!PickerService.UseDesktopChooser) {
+            ownDialog.pickFolder = kind === PickerService.FolderRequest
+            ownDialog.nameFilters = ownDialog.pickFolder ? [] : PickerService.ExtensionPatterns
+            ownDialog.folder = ownDialog.pickFolder ? PickerService.FolderStart : PickerService.FileStart
+            ownDialog.open()
+        } else if (kind === PickerService.FolderRequest) {
             folderDialog.open()
-        } else if (kind === PickerService.FileRequest) {
+        } else {
             fileDialog.nameFilters = PickerService.NameFilters
             fileDialog.open()
         }
+    }
+
+    PickerDialog {
+        id: ownDialog
+        onPicked: (location) => PickerService.Complete(location)
     }
     Component.onCompleted: PickerService.Requested.connect(host.openFor)
 

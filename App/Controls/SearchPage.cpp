@@ -64,6 +64,17 @@ void SearchPage::OnNavigatedTo(const NavigationEventArgs& e)
 
 void SearchPage::OnNavigatedFrom(const NavigationEventArgs& e)
 {
+    // Coming back here shows the last search, not the one the page was opened with.
+    if (auto* frame = GetFrame(); frame && e.Mode == NavigationMode::New && !frame->BackStack().isEmpty()
+                                  && frame->BackStack().last().SourcePageType == Common::PageNames::Search) {
+        PageStackEntry entry = frame->BackStack().last();
+        auto parameters = entry.Parameter.value<Common::SearchParameters>();
+        parameters.SearchText = _searchViewModel ? _searchViewModel->SearchText() : _searchBoxText;
+        entry.Parameter = QVariant::fromValue(parameters);
+        const int last = int(frame->BackStack().size()) - 1;
+        frame->RemoveBackStackEntryAt(last);
+        frame->InsertBackStackEntry(last, entry);
+    }
     BookListPage::OnNavigatedFrom(e);
     if (_searchUpdate) {
         _searchUpdate->stop();
@@ -104,9 +115,12 @@ void SearchPage::SearchUpdate_Tick()
 {
     if (!_lastInput.isValid() || _lastInput.elapsed() <= QuietTimeMs)
         return;
-    _searchViewModel->SetNoResults(false);
-    _searchViewModel->SetSearchText(_searchBoxText);
     _lastInput.invalidate();
+    // The box only repeats the text searched already (a hand-over from the main page): the
+    // results, and "No results", stay until another text is searched.
+    if (_searchBoxText == _searchViewModel->SearchText())
+        return;
+    _searchViewModel->SetSearchText(_searchBoxText);
     UpdateCommandBar();
 }
 

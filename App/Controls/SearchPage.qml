@@ -14,6 +14,11 @@ SearchPageCode {
     Rectangle {
         anchors.fill: parent
         color: Theme.background
+        PageBackground {
+            anchors.fill: parent
+            // The search view model gives a background where it has one.
+            source: root.ViewModel && root.ViewModel.BackgroundImage !== undefined ? root.ViewModel.BackgroundImage : ""
+        }
     }
 
     ColumnLayout {
@@ -53,7 +58,7 @@ SearchPageCode {
                 implicitHeight: Theme.touchTarget
                 flat: true
                 Accessible.name: qsTrId("Shelf_SmartViewButton") + " " + root.SmartViewCurrentName
-                onClicked: smartViewMenu.popup(smartViewFilterSelection, 0, smartViewFilterSelection.height)
+                onClicked: itemsGridView.smartViewMenu.popup(smartViewFilterSelection, 0, smartViewFilterSelection.height)
                 contentItem: RowLayout {
                     objectName: "SmartViewFilter"
                     spacing: Theme.spacing
@@ -78,56 +83,13 @@ SearchPageCode {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            GridView {
+            LibraryGrid {
                 id: itemsGridView
-                objectName: "ItemsGridView"
                 anchors.fill: parent
-                anchors.leftMargin: Theme.margin
-                clip: true
-                reuseItems: true
-                cellWidth: Theme.tileWidth + Theme.spacing * 2
-                cellHeight: Theme.tileHeight + 72
-                cacheBuffer: cellHeight
-                keyNavigationEnabled: true
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar {}
+                anchors.leftMargin: Theme.spacing
+                anchors.rightMargin: Theme.spacing
+                page: root
                 model: root.ViewModel ? root.ViewModel.SearchResults : null
-                delegate: LibraryTile {
-                    id: tile
-                    selectionMode: root.IsSelectionMode
-                    // Qt 6.4 also reports the release of a long press as a tap.
-                    property bool afterLongPress: false
-                    onTapped: (modifiers) => {
-                        if (tile.afterLongPress) {
-                            tile.afterLongPress = false
-                            return
-                        }
-                        itemsGridView.currentIndex = tile.index
-                        if (modifiers & Qt.ShiftModifier)
-                            root.ExtendSelectionTo(tile.vm)
-                        else if (modifiers & Qt.ControlModifier)
-                            root.LeftTapToSelect(tile.vm)
-                        else
-                            root.ItemTapped(tile.vm)
-                    }
-                    onLongPressed: {
-                        tile.afterLongPress = true
-                        itemsGridView.currentIndex = tile.index
-                        root.LeftTapToSelect(tile.vm)
-                    }
-                    onRightClicked: {
-                        itemsGridView.currentIndex = tile.index
-                        const p = tile.mapToItem(root, tile.width / 2, tile.height / 2)
-                        root.RightClick(tile.vm, p.x, p.y)
-                    }
-                }
-                Keys.onReturnPressed: root.activateCurrent()
-                Keys.onEnterPressed: root.activateCurrent()
-                Keys.onSpacePressed: {
-                    const tile = itemsGridView.currentItem as LibraryTile
-                    if (tile)
-                        root.LeftTapToSelect(tile.vm)
-                }
             }
 
             ProgressBar {
@@ -158,15 +120,8 @@ SearchPageCode {
         }
     }
 
-    function activateCurrent() {
-        const tile = itemsGridView.currentItem as LibraryTile
-        if (tile)
-            root.ItemTapped(tile.vm)
-    }
-
     Component.onCompleted: {
         root.Page_SizeChanged(width)
-        root.ContextMenuRequested.connect((x, y) => contextMenu.popup(root, x, y))
         root.SearchBoxTextRequested.connect((text, focus) => {
             if (searchBox.text !== text) {
                 searchBox.text = text
@@ -176,25 +131,5 @@ SearchPageCode {
             if (focus)
                 Qt.callLater(searchBox.forceActiveFocus)
         })
-    }
-
-    Menu {
-        id: smartViewMenu
-        objectName: "SmartViewMenu"
-        Repeater {
-            model: root.SmartViewChoices
-            delegate: MenuItem {
-                id: choice
-                required property var modelData
-                objectName: "SmartView_" + choice.modelData.type
-                text: choice.modelData.name
-                onTriggered: root.SmartViewChosen(choice.modelData.type)
-            }
-        }
-    }
-
-    LibraryContextMenu {
-        id: contextMenu
-        page: root
     }
 }

@@ -13,15 +13,9 @@ SettingsPage {
         anchors.fill: parent
         color: Theme.background
     }
-    Image {
-        objectName: "BackgroundImage"
+    PageBackground {
         anchors.fill: parent
-        asynchronous: true
-        cache: false
-        fillMode: Image.PreserveAspectCrop
-        opacity: status === Image.Ready ? 0.12 : 0
         source: root.Background ? root.Background.BackgroundImage : ""
-        Behavior on opacity { NumberAnimation { duration: 400 } }
     }
 
     ColumnLayout {
@@ -67,6 +61,26 @@ SettingsPage {
                     text: tab.modelData.label
                     font.pixelSize: Theme.fontMedium
                     Accessible.name: text
+                    // Inactive tabs in the secondary text colour, not the faint default.
+                    contentItem: Text {
+                        text: tab.text
+                        font: tab.font
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                        color: tab.checked ? Theme.foreground : Theme.foregroundSecondary
+                    }
+                    background: Rectangle {
+                        color: "transparent"
+                        Rectangle {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            height: 3
+                            visible: tab.checked
+                            color: Theme.accent
+                        }
+                    }
                 }
             }
         }

@@ -19,6 +19,7 @@
 #include "Mvvm/LibraryItemViewModel.h"
 #include "Mvvm/LibraryViewModel.h"
 
+#include <QHash>
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(lcShelfPage, "vellix.shelfpage")
@@ -80,6 +81,7 @@ std::function<QCoro::Task<void>()> ShelfPage::ShowWarningsHook;
 ShelfPage::ShelfPage(QQuickItem* parent) : BookListPage(PrimaryLayout(), SecondaryLayout(), parent)
 {
     _viewModel = new Mvvm::ShelfViewModel(_context, this);
+    _library = Mvvm::LibraryViewModel::Instance();
     _content = new Mvvm::ManageContentViewModel(Mvvm::LibraryViewModel::Instance(), Common::DialogService::Instance(),
                                                 Common::PickerService::Instance(), nullptr, this);
     _thumbnailsTimer.setSingleShot(true);
@@ -124,6 +126,9 @@ QCoro::Task<void> ShelfPage::Arrive(QVariant parameter)
         _viewModel->Load(_shelf, true);
     InitializeSmartView();
     _showEmptyLibrary = library.IsEmpty();
+    // The root shows the books being read above its tiles.
+    if (_isRootShelf && _library && !_showEmptyLibrary)
+        _library->UpdateRecentList();
     Q_EMIT ArrivalChanged();
     UpdateCommandBar();
 
@@ -250,8 +255,16 @@ void ShelfPage::SelectSmartView(int viewType)
 QCoro::Task<void> ShelfPage::SelectSmartViewAsync(int viewType)
 {
     QPointer<ShelfPage> self(this);
-    Settings::Instance().CurrentSmartView = SmartView(SmartViewType(viewType));
-    co_await Settings::Instance().Save();
+    auto& settings = Settings::Instance();
+    const auto previous = settings.CurrentSmartView;
+    settings.CurrentSmartView = SmartView(SmartViewType(viewType));
+    try {
+        co_await settings.Save();
+    } catch (...) {
+        // The choice did not stick: the shelf keeps showing the view it had.
+        settings.CurrentSmartView = previous;
+        throw;
+    }
     if (!self)
         co_return;
     SetSmartViewCurrentName(SmartView::GetSmartViewName(SmartViewType(viewType)));
@@ -356,7 +369,9 @@ QCoro::Task<void> ShelfPage::OpenItem(QPointer<LibraryItemViewModel> vm)
     if (vm->IsCopyingLocally())
         co_return;
     Settings::Instance().BackAction = Model::BackAction::GoToLibrary;
-    co_await Settings::Instance().Save();
+    // The book opens at once; remembering where "back" leads is best effort and must not
+    // hold the tap behind a slow or failing write.
+    ThreadHelper::FireAndForget(Settings::Instance().Save(), "settings save on opening a book");
     if (self && GetFrame())
         GetFrame()->Navigate(Common::PageNames::Read, QVariant::fromValue(book));
 }
@@ -471,64 +486,69 @@ void ShelfPage::BuildContextMenu()
 
 QCoro::Task<void> ShelfPage::RunContextCommand(QString key)
 {
-    if (key == QLatin1String("Appbar_MarkRead/Label"))
-        co_await RunCommand(MarkReadButton);
-    else if (key == QLatin1String("Appbar_MarkUnread/Label"))
-        co_await RunCommand(MarkunreadButton);
-    else if (key == QLatin1String("Shelf_AddToFavorites"))
-        co_await SetFavorite(true);
-    else if (key == QLatin1String("Shelf_RemoveFromFavorites"))
-        co_await SetFavorite(false);
-    else if (key == QLatin1String("Appbar_AvailableOffline/Label"))
-        co_await RunCommand(OfflineButton);
-    else if (key == QLatin1String("Appbar_OnlineOnly/Label"))
-        co_await RunCommand(OnlineButton);
+    // The menu's entries run the bar's commands, but for the favourite, whose menu entry
+    // says which way it goes.
+    static const QHash<QString, QString> toCommand{
+        {QStringLiteral("Appbar_MarkRead/Label"), MarkReadButton},
+        {QStringLiteral("Appbar_MarkUnread/Label"), MarkunreadButton},
+        {QStringLiteral("Appbar_AvailableOffline/Label"), OfflineButton},
+        {QStringLiteral("Appbar_OnlineOnly/Label"), OnlineButton},
+    };
+    if (key == QLatin1String("Shelf_AddToFavorites") || key == QLatin1String("Shelf_RemoveFromFavorites"))
+        co_await SetFavorite(key == QLatin1String("Shelf_AddToFavorites"));
+    else if (const auto found = toCommand.constFind(key); found != toCommand.cend())
+        co_await RunCommand(*found);
+}
+
+QCoro::Task<void> ShelfPage::MarkRead(bool read)
+{
+    QPointer<ShelfPage> self(this);
+    QPointer<OnScreenNotifier> notifier(MainPage::Instance() ? MainPage::Instance()->Notifier() : nullptr);
+    if (notifier)
+        notifier->Display(Strings::Get("Library_RefreshLabel/Text"), 20000);
+    co_await ThreadHelper::Sleep(200);
+    // The page may have gone meanwhile: its selection went with it.
+    if (self)
+        co_await MarkAsRead(read);
+    co_await ThreadHelper::Sleep(200);
+    if (notifier)
+        notifier->Hide();
 }
 
 QCoro::Task<void> ShelfPage::RunCommand(QString element)
 {
+    using Handler = QCoro::Task<void> (*)(ShelfPage&);
+    static const QHash<QString, Handler> handlers{
+        {SelectAllButton, [](ShelfPage& p) -> QCoro::Task<void> { p.SelectAll(); co_return; }},
+        {SelectNoneButton, [](ShelfPage& p) -> QCoro::Task<void> { p.ClearSelection(); co_return; }},
+        {MarkReadButton, [](ShelfPage& p) { return p.MarkRead(true); }},
+        {MarkunreadButton, [](ShelfPage& p) { return p.MarkRead(false); }},
+        {FavoriteButton, [](ShelfPage& p) { return p.SetFavorite(p._bar.IsChecked(FavoriteButton)); }},
+        {PinButton, [](ShelfPage& p) { return p.PinUnpin(); }},
+        {OfflineButton, [](ShelfPage& p) { return p.SetOffline(); }},
+        {OnlineButton, [](ShelfPage& p) { return p.SetOnline(); }},
+        {HideButton, [](ShelfPage& p) { return p.Hide_Click(); }},
+        {ShowButton, [](ShelfPage& p) { return p.Hide(false); }},
+        {SelectionButton,
+         [](ShelfPage& p) -> QCoro::Task<void> {
+             p.SwitchSelectionMode_Click(p._bar.IsChecked(SelectionButton));
+             co_return;
+         }},
+        {OpenStandaloneFile,
+         [](ShelfPage& p) {
+             return Mvvm::ManageContentViewModel::OpenFile(p.GetFrame(), Common::DialogService::Instance(),
+                                                           Common::PickerService::Instance());
+         }},
+        {RefreshLibrary, [](ShelfPage& p) { return p.Refresh(false); }},
+        {PartialRefreshLibrary, [](ShelfPage& p) { return p.Refresh(true); }},
+        {SetAsBackgroundButton, [](ShelfPage& p) { return p.SetAsBackground(true); }},
+        {UnsetBackgroundButton, [](ShelfPage& p) { return p.SetAsBackground(false); }},
+        {KidsCornerButton, [](ShelfPage& p) { return p.KidsCorner(); }},
+    };
     QPointer<ShelfPage> self(this);
-    if (element == SelectAllButton) {
-        for (auto* vm : AllItems())
-            SetItemSelected(vm, true);
-    } else if (element == SelectNoneButton) {
-        ClearSelection();
-    } else if (element == MarkReadButton || element == MarkunreadButton) {
-        auto* notifier = MainPage::Instance() ? MainPage::Instance()->Notifier() : nullptr;
-        if (notifier)
-            notifier->Display(Strings::Get("Library_RefreshLabel/Text"), 20000);
-        co_await ThreadHelper::Sleep(200);
-        co_await MarkAsRead(element == MarkReadButton);
-        co_await ThreadHelper::Sleep(200);
-        if (notifier)
-            notifier->Hide();
-    } else if (element == FavoriteButton) {
-        co_await SetFavorite(_bar.IsChecked(FavoriteButton));
-    } else if (element == PinButton) {
-        co_await PinUnpin();
-    } else if (element == OfflineButton) {
-        co_await SetOffline();
-    } else if (element == OnlineButton) {
-        co_await SetOnline();
-    } else if (element == HideButton) {
-        co_await Hide_Click();
-    } else if (element == ShowButton) {
-        co_await Hide(false);
-    } else if (element == SelectionButton) {
-        SwitchSelectionMode_Click(_bar.IsChecked(SelectionButton));
-    } else if (element == OpenStandaloneFile) {
-        co_await Mvvm::ManageContentViewModel::OpenFile(GetFrame(), Common::DialogService::Instance(),
-                                                        Common::PickerService::Instance());
-    } else if (element == RefreshLibrary) {
-        co_await Refresh(false);
-    } else if (element == PartialRefreshLibrary) {
-        co_await Refresh(true);
-    } else if (element == SetAsBackgroundButton) {
-        co_await SetAsBackground(true);
-    } else if (element == UnsetBackgroundButton) {
-        co_await SetAsBackground(false);
-    } else if (element == KidsCornerButton) {
-        co_await KidsCorner();
+    if (const auto found = handlers.constFind(element); found != handlers.cend()) {
+        auto run = (*found)(*this);
+        co_await std::move(run);
     }
     if (self)
         UpdateCommandBar();

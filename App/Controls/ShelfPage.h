@@ -2,6 +2,7 @@
 #include "Controls/BookListPage.h"
 #include "Framework/Utils/Event.h"
 #include "Model/Shelf.h"
+#include "Mvvm/LibraryViewModel.h"
 #include "Mvvm/ManageContentViewModel.h"
 #include "Mvvm/ShelfViewModel.h"
 
@@ -23,6 +24,8 @@ class ShelfPage : public BookListPage
     QML_NAMED_ELEMENT(ShelfPageCode)
     Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::ShelfViewModel* ViewModel READ ViewModel CONSTANT)
     Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::ManageContentViewModel* Content READ Content CONSTANT)
+    // The library as a whole: its recent strip above the root's tiles, its cloud-loading text.
+    Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::LibraryViewModel* Library READ LibraryView CONSTANT)
     Q_PROPERTY(bool IsRootShelf READ IsRootShelf NOTIFY ArrivalChanged)
     Q_PROPERTY(bool ShowEmptyLibrary READ ShowEmptyLibrary NOTIFY ArrivalChanged)
     Q_PROPERTY(QString ShelfTitle READ ShelfTitle NOTIFY ArrivalChanged)
@@ -58,6 +61,7 @@ public:
 
     Mvvm::ShelfViewModel* ViewModel() const { return _viewModel; }
     Mvvm::ManageContentViewModel* Content() const { return _content; }
+    Mvvm::LibraryViewModel* LibraryView() const { return _library; }
     bool IsRootShelf() const { return _isRootShelf; }
     bool ShowEmptyLibrary() const { return _showEmptyLibrary; }
     QString ShelfTitle() const;
@@ -87,6 +91,7 @@ private:
     QCoro::Task<void> Arrive(QVariant parameter);
     QCoro::Task<void> OpenItem(QPointer<Mvvm::LibraryItemViewModel> vm);
     QCoro::Task<void> SetFavorite(bool favorite);
+    QCoro::Task<void> MarkRead(bool read);
     QCoro::Task<void> Hide(bool hide);
     QCoro::Task<void> Hide_Click();
     QCoro::Task<void> Refresh(bool partial);
@@ -102,6 +107,7 @@ private:
 
     QPointer<Mvvm::ShelfViewModel> _viewModel;
     QPointer<Mvvm::ManageContentViewModel> _content;
+    QPointer<Mvvm::LibraryViewModel> _library;
     Model::ShelfPtr _shelf;
     QString _shelfPath;
     bool _isRootShelf = false;

@@ -17,6 +17,10 @@ ShelfPageCode {
         objectName: "backgroundImageGrid"
         anchors.fill: parent
         color: Theme.background
+        PageBackground {
+            anchors.fill: parent
+            source: root.ViewModel ? root.ViewModel.BackgroundImage : ""
+        }
     }
 
     ColumnLayout {
@@ -42,6 +46,7 @@ ShelfPageCode {
                 font.pixelSize: Theme.fontTitle
                 color: Theme.foreground
                 elide: Text.ElideRight
+                textFormat: Text.PlainText
                 text: root.ShelfTitle
             }
 
@@ -52,7 +57,7 @@ ShelfPageCode {
                 implicitHeight: Theme.touchTarget
                 flat: true
                 Accessible.name: qsTrId("Shelf_SmartViewButton") + " " + root.SmartViewCurrentName
-                onClicked: smartViewMenu.popup(smartViewFilterSelection, 0, smartViewFilterSelection.height)
+                onClicked: itemsGridView.smartViewMenu.popup(smartViewFilterSelection, 0, smartViewFilterSelection.height)
                 contentItem: RowLayout {
                     id: smartViewFilter
                     objectName: "SmartViewFilter"
@@ -76,65 +81,19 @@ ShelfPageCode {
             Layout.fillWidth: true
             Layout.fillHeight: true
 
-            GridView {
+            LibraryGrid {
                 id: itemsGridView
-                objectName: "ItemsGridView"
                 anchors.fill: parent
-                anchors.leftMargin: Theme.margin
+                anchors.leftMargin: Theme.spacing
+                anchors.rightMargin: Theme.spacing
                 visible: !root.ShowEmptyLibrary
-                clip: true
-                focus: true
-                reuseItems: true
-                cellWidth: Theme.tileWidth + Theme.spacing * 2
-                cellHeight: Theme.tileHeight + 72
-                cacheBuffer: cellHeight
-                keyNavigationEnabled: true
-                boundsBehavior: Flickable.StopAtBounds
-                ScrollBar.vertical: ScrollBar { objectName: "Scroller" }
+                page: root
                 model: root.ViewModel ? root.ViewModel.Items : null
-                delegate: LibraryTile {
-                    id: tile
-                    selectionMode: root.IsSelectionMode
-                    // Qt 6.4 also reports the release of a long press as a tap.
-                    property bool afterLongPress: false
-                    onTapped: (modifiers) => {
-                        if (tile.afterLongPress) {
-                            tile.afterLongPress = false
-                            return
-                        }
-                        itemsGridView.currentIndex = tile.index
-                        if (modifiers & Qt.ShiftModifier)
-                            root.ExtendSelectionTo(tile.vm)
-                        else if (modifiers & Qt.ControlModifier)
-                            root.LeftTapToSelect(tile.vm)
-                        else
-                            root.ItemTapped(tile.vm)
-                    }
-                    onLongPressed: {
-                        tile.afterLongPress = true
-                        itemsGridView.currentIndex = tile.index
-                        root.LeftTapToSelect(tile.vm)
-                    }
-                    onRightClicked: {
-                        itemsGridView.currentIndex = tile.index
-                        const p = tile.mapToItem(root, tile.width / 2, tile.height / 2)
-                        root.RightClick(tile.vm, p.x, p.y)
-                    }
-                }
+                // The books being read, above the root's tiles.
+                recentList: root.IsRootShelf && root.Library !== null && root.Library.ShowRecentList
+                            ? root.Library.RecentList : null
                 onCountChanged: if (count > 0) root.ItemsShown()
                 onContentYChanged: root.ScrollOffset = contentY - originY
-                Keys.onReturnPressed: root.activateCurrent()
-                Keys.onEnterPressed: root.activateCurrent()
-                Keys.onSpacePressed: {
-                    const tile = itemsGridView.currentItem as LibraryTile
-                    if (tile)
-                        root.LeftTapToSelect(tile.vm)
-                }
-                Keys.onMenuPressed: {
-                    const tile = itemsGridView.currentItem as LibraryTile
-                    if (tile)
-                        root.RightClick(tile.vm, tile.x + tile.width / 2, tile.y + tile.height / 2)
-                }
             }
 
             // The library is being read or thumbnails are made: a thin bar above the grid,
@@ -176,35 +135,9 @@ ShelfPageCode {
         }
     }
 
-    function activateCurrent() {
-        const tile = itemsGridView.currentItem as LibraryTile
-        if (tile)
-            root.ItemTapped(tile.vm)
-    }
-
     Component.onCompleted: {
         root.Page_SizeChanged(width)
         root.RestoreScrollOffsetRequested.connect((offset) => { itemsGridView.contentY = itemsGridView.originY + offset })
-        root.ContextMenuRequested.connect((x, y) => contextMenu.popup(root, x, y))
-    }
-
-    Menu {
-        id: smartViewMenu
-        objectName: "SmartViewMenu"
-        Repeater {
-            model: root.SmartViewChoices
-            delegate: MenuItem {
-                id: choice
-                required property var modelData
-                objectName: "SmartView_" + choice.modelData.type
-                text: choice.modelData.name
-                onTriggered: root.SmartViewChosen(choice.modelData.type)
-            }
-        }
-    }
-
-    LibraryContextMenu {
-        id: contextMenu
-        page: root
+        itemsGridView.forceActiveFocus()
     }
 }

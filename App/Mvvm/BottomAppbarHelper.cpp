@@ -186,10 +186,13 @@ QCoro::Task<void> BottomAppbarHelper::SetAsBackground(Model::ShelfPtr shelf, Lib
     const QUuid source = item && item->Id() ? *item->Id() : QUuid();
     context->ShowNotifier(Strings::Get("ItemsList_Appbar_Updating"), 0);
     QString failure;
+    const QUuid previous = target->BackgroundSourceId;
     try {
         target->BackgroundSourceId = source;
         co_await library.SaveShelves();
     } catch (const std::exception& error) {
+        // Unsaved, the choice would vanish at the next start: keep showing the stored one.
+        target->BackgroundSourceId = previous;
         failure = QString::fromUtf8(error.what());
     }
     context->HideNotifier();

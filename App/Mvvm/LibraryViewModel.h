@@ -74,6 +74,8 @@ public:
     QCoro::Task<void> GetBackgroundImage() override;
     bool IsEmpty() const;
     void ClearItemsList() override;
+    // The recent strip after a refresh: same tiles for the same books, in the new order.
+    void UpdateRecentList();
 
     void Instance_UpdateRefresh(const Model::LibraryRefreshUpdatedEventArgs& e);
     void Instance_EndRefresh(const Model::LibraryRefreshEndEventArgs& e);
@@ -100,8 +102,6 @@ private:
     void ClearGroups();
     void RefreshCanSearch();
     void RefreshUnavailableRecentItems();
-    // The recent strip after a refresh: same tiles for the same books, in the new order.
-    void UpdateRecentList();
     std::vector<Model::BookPtr> RecentBooks() const;
     void SetRecentList(ViewModelListModel* list);
     void RaiseLoadingTexts();

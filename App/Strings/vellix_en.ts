@@ -459,6 +459,14 @@
         <source>Picker_ListingFailed</source>
         <translation>This folder could not be listed.</translation>
     </message>
+    <message id="Picker_Open">
+        <source>Picker_Open</source>
+        <translation>Open</translation>
+    </message>
+    <message id="Picker_Path">
+        <source>Picker_Path</source>
+        <translation>Location</translation>
+    </message>
     <message id="Picker_Retry">
         <source>Picker_Retry</source>
         <translation>Try again</translation>

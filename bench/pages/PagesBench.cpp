@@ -1,6 +1,9 @@
 // The library pages, offscreen, at 1280x800.
 //   BM_ShelfPageArrival/2000  from the navigation to a shelf of 2,000 books until the first
 //                             frame that shows its tiles (goal: under 300 ms).
+//   BM_GridFirstFrame/200     opening a shelf of 200 books until the frame that shows its
+//                             grid (goal: under 100 ms), next to BM_GridFirstFrameBaseline/200,
+//                             a bare grid of as many plain delegates in the same window.
 //   BM_GridScroll/10000       a fast flick through a shelf of 10,000 books, one frame per
 //                             step: `median_ms`, `p99_ms` and `worst_ms` of the frames (goal:
 //                             median under 16 ms, no frame over 50 ms); `main_thread_decodes`
@@ -170,6 +173,75 @@ void BM_ShelfPageArrival(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ShelfPageArrival)->Arg(2000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The first frame of a shelf of `count` tiles: from opening the page to the frame that
+// shows the grid filled.
+void BM_GridFirstFrame(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const auto shelf = MakeLibrary(count);
+    PageHost host;
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        auto* page = host.Open(shelf);
+        QQuickItem* grid = page ? host.Grid() : nullptr;
+        if (!grid || !SpinUntil([&] { return grid->property("count").toInt() == count; }) || !NextFrame(host.window)) {
+            state.SkipWithError("the shelf's tiles did not show");
+            return;
+        }
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1e3);
+        state.PauseTiming();
+        host.Close();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+    state.counters["worst_ms"] = times.back();
+}
+BENCHMARK(BM_GridFirstFrame)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+
+// The baseline of the same run: a bare grid of the same size with plain rectangle and text
+// delegates in the same window, from its creation to its first frame.
+void BM_GridFirstFrameBaseline(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    PageHost host;
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QQmlComponent component(&host.engine);
+        component.setData(QByteArrayLiteral("import QtQuick\n"
+                                            "GridView { width: 1280; height: 800; cellWidth: 166; cellHeight: 305;"
+                                            " delegate: Rectangle { required property int index; width: 150; height: 290;"
+                                            " color: \"#3a3a3a\"; Text { y: 230; text: \"Volume \" + parent.index } } }"),
+                          QUrl());
+        auto* grid = qobject_cast<QQuickItem*>(component.create());
+        if (!grid) {
+            state.SkipWithError("the baseline grid did not load");
+            return;
+        }
+        grid->setProperty("model", count);
+        grid->setParentItem(host.content);
+        if (!NextFrame(host.window)) {
+            state.SkipWithError("no frame");
+            return;
+        }
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+        state.SetIterationTime(times.back() / 1e3);
+        state.PauseTiming();
+        delete grid;
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    std::sort(times.begin(), times.end());
+    state.counters["median_ms"] = times[times.size() / 2];
+}
+BENCHMARK(BM_GridFirstFrameBaseline)->Arg(200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
 
 void BM_GridScroll(benchmark::State& state)
 {

@@ -1,4 +1,5 @@
-pragma ComponentBehavior: Bound
+// Not `ComponentBehavior: Bound`: the marks' loaders make their items in the context of
+// the grid that uses the tile as its delegate, which a bound component refuses.
 import QtQuick
 import QtQuick.Controls
 import Vellix
@@ -17,6 +18,12 @@ Item {
     property bool selectionMode: false
     property real coverWidth: Theme.tileWidth
     property real coverHeight: Theme.tileHeight
+    // The grid's cell: the tile centres itself in it.
+    property real cellWidth: 0
+    // The keyboard's current tile (a focus frame).
+    property bool current: false
+    // The book could not be read: no cover could be made of it.
+    readonly property bool unreadable: tile.vm !== null && tile.vm.IsThumbnailFailed === true
     readonly property LibraryItemViewModel vm: tile.item as LibraryItemViewModel
     readonly property bool isShelf: tile.kind === "Shelf"
 
@@ -25,7 +32,7 @@ Item {
     signal longPressed()
 
     objectName: "LibraryTile"
-    width: coverWidth + Theme.spacing
+    width: Math.max(coverWidth + Theme.spacing, cellWidth)
     height: coverHeight + captionColumn.implicitHeight + Theme.spacing * 2
 
     Accessible.role: Accessible.Button
@@ -37,7 +44,7 @@ Item {
     Item {
         id: cover
         objectName: "TileCover"
-        x: Theme.spacing / 2
+        x: Math.round((tile.width - tile.coverWidth) / 2)
         y: Theme.spacing / 2
         width: tile.coverWidth
         height: tile.coverHeight
@@ -49,6 +56,7 @@ Item {
             visible: thumbnail.status !== Image.Ready
             Text {
                 anchors.centerIn: parent
+                textFormat: Text.PlainText
                 text: tile.vm ? tile.vm.Trigramme : ""
                 color: Theme.foreground
                 font.pixelSize: Theme.fontLarge
@@ -114,32 +122,17 @@ Item {
         // On the cloud only, downloading, or copying to the device. Most tiles show local
         // books: the marks are made for the tiles that show them only, so a long grid does
         // not carry (and rebind) them for every tile it scrolls past.
-        Item {
+        Loader {
             id: remoteMarkSlot
             anchors.right: parent.right
             anchors.bottom: parent.bottom
             anchors.margins: Theme.spacingSmall
             width: 36
             height: 28
-            readonly property bool needed: tile.vm ? (tile.vm.IsAvailableForDownload || tile.vm.IsDownloading
-                                                      || tile.vm.IsCopyingLocally || tile.vm.DownloadError) : false
-            property Item mark: null
-            onNeededChanged: updateMark()
-            Component.onCompleted: updateMark()
-            function updateMark() {
-                if (needed && !mark) {
-                    mark = remoteMarkComponent.createObject(remoteMarkSlot)
-                } else if (!needed && mark) {
-                    mark.destroy()
-                    mark = null
-                }
-            }
-        }
-        Component {
-            id: remoteMarkComponent
-            Rectangle {
+            active: tile.vm ? (tile.vm.IsAvailableForDownload || tile.vm.IsDownloading
+                               || tile.vm.IsCopyingLocally || tile.vm.DownloadError) : false
+            sourceComponent: Rectangle {
                 objectName: "TileRemoteMark"
-                anchors.fill: parent
                 radius: 4
                 color: Theme.tileCaption
                 CloudDownload {
@@ -155,6 +148,90 @@ Item {
                     width: 22
                     height: 22
                     active: tile.vm ? tile.vm.IsCopyingLocally : false
+                }
+            }
+        }
+
+        // Marks, each made only on the tiles that show it.
+        Loader {
+            objectName: "TileUnreadableSlot"
+            anchors.fill: parent
+            active: tile.unreadable
+            sourceComponent: Rectangle {
+                objectName: "TileUnreadable"
+                color: Theme.overlay
+                VectorIcon {
+                    anchors.centerIn: parent
+                    width: 40
+                    height: 40
+                    path: IconPaths.Get("Alert")
+                    color: Theme.error
+                    strokeWidth: 3
+                }
+            }
+        }
+        Loader {
+            objectName: "TileHiddenSlot"
+            anchors.fill: parent
+            active: tile.vm ? tile.vm.IsHidden : false
+            sourceComponent: Rectangle {
+                objectName: "TileHidden"
+                color: Theme.overlay
+                VectorIcon {
+                    anchors.left: parent.left
+                    anchors.top: parent.top
+                    anchors.margins: Theme.spacingSmall
+                    width: 24
+                    height: 24
+                    path: IconPaths.Hide
+                    color: Theme.foregroundSecondary
+                }
+            }
+        }
+        Row {
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: Theme.spacingSmall
+            anchors.bottomMargin: Theme.spacingSmall + 4
+            spacing: Theme.spacingSmall
+            Loader {
+                objectName: "TileFavoriteSlot"
+                active: tile.vm ? tile.vm.IsFavorite : false
+                visible: active
+                sourceComponent: Rectangle {
+                    objectName: "TileFavorite"
+                    width: 28
+                    height: 28
+                    radius: 4
+                    color: Theme.tileCaption
+                    VectorIcon {
+                        anchors.centerIn: parent
+                        width: 20
+                        height: 20
+                        path: IconPaths.Favorite
+                        color: Theme.favorite
+                        fillColor: Theme.favorite
+                    }
+                }
+            }
+            Loader {
+                objectName: "TileCopiedSlot"
+                // A cloud book kept on the device.
+                active: tile.vm ? (tile.vm.IsRemote && tile.vm.IsCopiedLocally && !tile.vm.IsCopyingLocally) : false
+                visible: active
+                sourceComponent: Rectangle {
+                    objectName: "TileCopied"
+                    width: 28
+                    height: 28
+                    radius: 4
+                    color: Theme.tileCaption
+                    VectorIcon {
+                        anchors.centerIn: parent
+                        width: 20
+                        height: 20
+                        path: IconPaths.AvailableOffline
+                        color: Theme.foreground
+                    }
                 }
             }
         }
@@ -206,6 +283,15 @@ Item {
             color: Theme.foreground
             opacity: hover.hovered ? 0.08 : 0
         }
+        Rectangle {
+            objectName: "TileFocus"
+            anchors.fill: parent
+            anchors.margins: -3
+            visible: tile.current
+            color: "transparent"
+            border.width: 2
+            border.color: Theme.foreground
+        }
     }
 
     Column {
@@ -215,17 +301,26 @@ Item {
         anchors.left: cover.left
         width: cover.width
         spacing: 0
+        // Two lines, then cut in the middle: the end of a title (an issue number) stays.
         Text {
+            id: titleText
             objectName: "TileTitle"
+            // Longer than about two lines: one line with its middle left out.
+            readonly property bool tooLong: titleMetrics.advanceWidth > width * 1.8
             width: parent.width
+            textFormat: Text.PlainText
             text: tile.vm ? tile.vm.Title : ""
-            elide: Text.ElideRight
+            wrapMode: titleText.tooLong ? Text.NoWrap : Text.Wrap
+            maximumLineCount: 2
+            elide: titleText.tooLong ? Text.ElideMiddle : Text.ElideRight
             color: Theme.foreground
             font.pixelSize: Theme.fontNormal
+            TextMetrics { id: titleMetrics; font: titleText.font; text: titleText.text }
         }
         Text {
             objectName: "TileSubtitle"
             width: parent.width
+            textFormat: Text.PlainText
             text: tile.vm ? tile.vm.Subtitle : ""
             elide: Text.ElideRight
             color: Theme.foregroundSecondary

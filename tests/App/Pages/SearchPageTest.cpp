@@ -215,3 +215,53 @@ TEST_F(SearchPageTest, ArrivingWithATextSearchesItOnceThroughTheSavedSmartView)
 }
 
 } // namespace PagesTest
+
+namespace PagesTest {
+
+TEST_F(SearchPageTest, NoResultsStaysUntilANewSearchRuns)
+{
+    Start();
+    app->Frame()->Navigate(Common::PageNames::Search, QVariant::fromValue(Common::SearchParameters{"zzz", {}}));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->ViewModel()->NoResults(); }));
+    auto* vm = Page()->ViewModel();
+    QTest::qWait(1000); // the box's own echo of the text has long been handled
+    EXPECT_TRUE(vm->NoResults());
+    EXPECT_EQ(vm->SearchesStarted(), 1);
+
+    QQuickItem* box = app->WaitFor(QStringLiteral("SearchBox"));
+    ASSERT_TRUE(box);
+    box->forceActiveFocus();
+    QTest::keyClick(app->window, Qt::Key_Backspace);
+    QTest::keyClick(app->window, Qt::Key_Backspace);
+    QTest::keyClick(app->window, Qt::Key_Backspace);
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_B, Qt::Key_Y})
+        QTest::keyClick(app->window, key);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return vm->SearchText() == QStringLiteral("aby") && !vm->Results().isEmpty(); }));
+    EXPECT_FALSE(vm->NoResults());
+}
+
+TEST_F(SearchPageTest, BackToTheSearchPageShowsTheLastSearch)
+{
+    Start();
+    app->Frame()->Navigate(Common::PageNames::Search, QVariant::fromValue(Common::SearchParameters{"saga", {}}));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->ViewModel()->SearchesPublished() == 1; }));
+    Page()->SetSearchText(QStringLiteral("cabin"), false);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Titles(Page()->ViewModel()->Results()) == QStringList{"Cabin"}; }));
+
+    Model::ShelfPtr saga;
+    for (const auto& shelf : Model::Library::Instance().Shelf->Shelves)
+        if (shelf->Name == QLatin1String("Saga"))
+            saga = shelf;
+    ASSERT_TRUE(saga);
+    app->Frame()->Navigate(Common::PageNames::Shelf, QVariant::fromValue(saga));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return app->Frame()->CurrentSourcePageType() == Common::PageNames::Shelf; }));
+    ASSERT_TRUE(app->Frame()->GoBack());
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->ViewModel()->SearchesPublished() >= 1; }));
+    EXPECT_EQ(Page()->ViewModel()->SearchText(), QStringLiteral("cabin"));
+    EXPECT_EQ(Titles(Page()->ViewModel()->Results()), QStringList{"Cabin"});
+    QQuickItem* box = app->WaitFor(QStringLiteral("SearchBox"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->property("text").toString(), QStringLiteral("cabin"));
+}
+
+} // namespace PagesTest

@@ -382,3 +382,247 @@ TEST_F(ShelfPageTest, ReturningToAShelfRestoresItsScrollPosition)
 }
 
 } // namespace PagesTest
+
+namespace PagesTest {
+
+namespace {
+
+// A folder where a data file belongs: every save of that file fails until it goes.
+class BlockedFile
+{
+public:
+    explicit BlockedFile(const QString& name)
+        : _path(Model::Storage::StorageManager::LocalFolderPath() + QLatin1Char('/') + name)
+    {
+        QFile::remove(_path);
+        QDir().mkpath(_path + QStringLiteral("/blocker"));
+    }
+    ~BlockedFile() { QDir(_path).removeRecursively(); }
+
+private:
+    QString _path;
+};
+
+} // namespace
+
+TEST_F(ShelfPageTest, ABookOpensAtOnceWhenTheSettingsCannotBeSaved)
+{
+    VellixTest::Await(Model::Library::Instance().WaitForPendingSaves());
+    BlockedFile settings(QStringLiteral("_settings.xml"));
+    QQuickItem* alpha = nullptr;
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return (alpha = Tile(QStringLiteral("Alpha"))) != nullptr; }));
+    app->Click(alpha);
+    ASSERT_TRUE(VellixTest::SpinUntil(
+        [&] { return app->Frame()->CurrentSourcePageType() == Common::PageNames::Read; }));
+    EXPECT_EQ(Common::BookParameter(app->Frame()->CurrentParameter())->FriendlyName, QStringLiteral("Alpha"));
+    QTest::qWait(200);
+    EXPECT_TRUE(user.dialogs.isEmpty()) << user.dialogs.join(", ").toStdString();
+}
+
+TEST_F(ShelfPageTest, SelectAllIsOneChangeAndDeletedTilesLeaveTheSelection)
+{
+    ShelfPage* page = Page();
+    page->SwitchSelectionMode(true);
+    QSignalSpy changes(page, &ShelfPage::SelectionChanged);
+    int before = page->CommandsRun();
+    page->CommandClicked(QStringLiteral("SelectAllButton"));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return page->CommandsRun() > before; }));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(page->SelectedCount(), page->AllTiles().size());
+    for (auto* vm : page->AllTiles())
+        EXPECT_TRUE(vm->IsSelected() && page->IsItemSelected(vm)) << vm->Title().toStdString();
+
+    // Alpha leaves the library; the reload frees its tile and the count follows, notified.
+    const int all = page->SelectedCount();
+    VellixTest::Await(Model::Library::Instance().RemoveBook(TileVm(QStringLiteral("Alpha"))->SourceBook(), false));
+    changes.clear();
+    VellixTest::Await(page->Reload());
+    // The reload hands the removed tile to deleteLater.
+    ASSERT_TRUE(VellixTest::SpinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return changes.count() > 0;
+    }));
+    EXPECT_EQ(page->SelectedCount(), all - 1);
+    EXPECT_FALSE(TileVm(QStringLiteral("Alpha")));
+
+    changes.clear();
+    before = page->CommandsRun();
+    page->CommandClicked(QStringLiteral("SelectNoneButton"));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return page->CommandsRun() > before; }));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(page->SelectedCount(), 0);
+}
+
+TEST_F(ShelfPageTest, AChoiceThatFailsToSaveLeavesTheShelfAsItWas)
+{
+    VellixTest::Await(Model::Library::Instance().WaitForPendingSaves());
+    // The smart view: the settings file cannot be written.
+    {
+        ShelfPage* page = Page();
+        const QString shownName = page->SmartViewCurrentName();
+        const int tiles = int(page->AllTiles().size());
+        BlockedFile settings(QStringLiteral("_settings.xml"));
+        user.dialogAnswers << QString();
+        const int before = page->CommandsRun();
+        page->SmartViewChosen(int(Model::SmartViews::SmartViewType::Favorite));
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return page->CommandsRun() > before; }, std::chrono::seconds(20)));
+        EXPECT_EQ(user.dialogs.size(), 1);
+        EXPECT_FALSE(Model::Settings::Instance().CurrentSmartView
+                     && Model::Settings::Instance().CurrentSmartView->ViewType == Model::SmartViews::SmartViewType::Favorite);
+        EXPECT_EQ(page->SmartViewCurrentName(), shownName);
+        // A later reload still shows the view the shelf had.
+        VellixTest::Await(page->Reload());
+        EXPECT_EQ(int(page->AllTiles().size()), tiles);
+    }
+    // The background: the library file cannot be written.
+    auto sagaShelf = TileVm(QStringLiteral("Saga"))->SourceShelf();
+    app->Frame()->Navigate(Common::PageNames::Shelf, QVariant::fromValue(sagaShelf));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->ShelfTitle() == QStringLiteral("Saga"); }));
+    ASSERT_TRUE(WaitForShelf(3));
+    ShelfPage* page = Page();
+    BlockedFile library(QStringLiteral("_library.xml"));
+    page->SwitchSelectionMode(true);
+    page->SetItemSelected(page->AllTiles().first(), true);
+    user.dialogs.clear();
+    user.dialogAnswers << QString();
+    const int before = page->CommandsRun();
+    page->CommandClicked(QStringLiteral("SetAsBackgroundButton"));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return page->CommandsRun() > before; }, std::chrono::seconds(20)));
+    EXPECT_EQ(user.dialogs.size(), 1);
+    EXPECT_TRUE(Model::Library::Instance().FindShelf(sagaShelf->Id)->BackgroundSourceId.isNull());
+    EXPECT_FALSE(page->Bar().IsShown(QStringLiteral("UnsetBackgroundButton")));
+}
+
+TEST_F(ShelfPageTest, LeavingThePageDuringMarkReadTouchesNothingOfIt)
+{
+    QPointer<ShelfPage> page(Page());
+    page->SwitchSelectionMode(true);
+    page->SetItemSelected(TileVm(QStringLiteral("Alpha")), true);
+    page->CommandClicked(QStringLiteral("MarkReadButton"));
+    app->Frame()->Navigate(Common::PageNames::Search, QVariant::fromValue(Common::SearchParameters{}));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return !page;
+    }));
+    QTest::qWait(600);
+    // The page went before its command marked anything.
+    for (const auto& book : Model::Library::Instance().GetAllBooks())
+        EXPECT_NE(book->Status(), Model::BookStatus::Completed) << book->FriendlyName.toStdString();
+}
+
+} // namespace PagesTest
+
+namespace PagesTest {
+
+namespace {
+
+QQuickItem* FindNamed(QQuickItem* item, const QString& name, bool visibleOnly = true)
+{
+    if (!item)
+        return nullptr;
+    if (item->objectName() == name && (!visibleOnly || item->isVisible()))
+        return item;
+    for (QQuickItem* child : item->childItems())
+        if (QQuickItem* found = FindNamed(child, name, visibleOnly))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(ShelfPageTest, TheRootShowsTheBooksBeingReadAboveItsTiles)
+{
+    // Alpha is half read: back at the root, it leads the strip.
+    const auto alpha = TileVm(QStringLiteral("Alpha"))->SourceBook();
+    alpha->PageCount = 10;
+    alpha->CurrentPage = 4;
+    alpha->DateLastRead = QDateTime::currentDateTimeUtc();
+    auto sagaShelf = TileVm(QStringLiteral("Saga"))->SourceShelf();
+    app->Frame()->Navigate(Common::PageNames::Shelf, QVariant::fromValue(sagaShelf));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && !Page()->IsRootShelf(); }));
+    // A shelf of the tree has no strip.
+    EXPECT_FALSE(app->Find(QStringLiteral("RecentTile")));
+    app->Frame()->GoBack();
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->IsRootShelf(); }));
+    QQuickItem* recent = app->WaitFor(QStringLiteral("RecentTile"));
+    ASSERT_TRUE(recent);
+    auto* vm = qvariant_cast<LibraryItemViewModel*>(recent->property("vm"));
+    ASSERT_TRUE(vm);
+    EXPECT_EQ(vm->Title(), QStringLiteral("Alpha"));
+    EXPECT_TRUE(vm->IsBig());
+    // Larger than the grid's tiles, and above them.
+    QQuickItem* gridTile = nullptr;
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return (gridTile = Tile(QStringLiteral("Beta"))) != nullptr; }));
+    EXPECT_GT(recent->height(), gridTile->height());
+    EXPECT_LT(recent->mapToScene(QPointF()).y(), gridTile->mapToScene(QPointF()).y());
+    // A tap opens it.
+    app->Click(recent);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return app->Frame()->CurrentSourcePageType() == Common::PageNames::Read; }));
+    EXPECT_EQ(Common::BookParameter(app->Frame()->CurrentParameter()), alpha);
+}
+
+TEST_F(ShelfPageTest, TilesShowTheirMarksAndTitlesAsText)
+{
+    // A book whose name looks like markup; a favourite, shown again so the tiles read it.
+    app.reset();
+    PrepareLibrary({QStringLiteral("Saga/Saga 1.cbz"), QStringLiteral("<i>x<b>y.cbz"), QStringLiteral("Alpha.cbz")});
+    app = std::make_unique<AppWindow>();
+    app->Launch();
+    ASSERT_TRUE(WaitForShelf());
+    ASSERT_TRUE(TileVm(QStringLiteral("<i>x<b>y")));
+    TileVm(QStringLiteral("<i>x<b>y"))->SourceBook()->IsFavorite = true;
+    auto sagaShelf = TileVm(QStringLiteral("Saga"))->SourceShelf();
+    app->Frame()->Navigate(Common::PageNames::Shelf, QVariant::fromValue(sagaShelf));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && !Page()->IsRootShelf(); }));
+    app->Frame()->GoBack();
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->IsRootShelf(); }));
+    ASSERT_TRUE(WaitForShelf());
+    QQuickItem* marked = nullptr;
+    const bool found = VellixTest::SpinUntil([&] { return (marked = Tile(QStringLiteral("<i>x<b>y"))) != nullptr; });
+    QStringList titles;
+    for (auto* vm : Page()->AllTiles())
+        titles << vm->Title();
+    ASSERT_TRUE(found) << titles.join(" | ").toStdString();
+    EXPECT_TRUE(FindNamed(marked, QStringLiteral("TileFavorite")));
+    QQuickItem* title = FindNamed(marked, QStringLiteral("TileTitle"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->property("textFormat").toInt(), int(Qt::PlainText));
+    QQuickItem* plain = Tile(QStringLiteral("Alpha"));
+    ASSERT_TRUE(plain);
+    EXPECT_FALSE(FindNamed(plain, QStringLiteral("TileFavorite")));
+    EXPECT_FALSE(FindNamed(plain, QStringLiteral("TileHidden")));
+}
+
+TEST_F(ShelfPageTest, ArrowsMoveThroughTheGridAndReturnOpensTheCurrentTile)
+{
+    QQuickItem* grid = AppWindow::FindIn(Page(), QStringLiteral("ItemsGridView"));
+    ASSERT_TRUE(grid);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return grid->hasActiveFocus(); }));
+    const QList<LibraryItemViewModel*> tiles = Page()->AllTiles();
+    ASSERT_GE(tiles.size(), 3);
+    grid->setProperty("currentIndex", 0);
+    QTest::keyClick(app->window, Qt::Key_Right);
+    QTest::keyClick(app->window, Qt::Key_Right);
+    EXPECT_EQ(grid->property("currentIndex").toInt(), 2);
+    QTest::keyClick(app->window, Qt::Key_Left);
+    ASSERT_EQ(grid->property("currentIndex").toInt(), 1);
+    // The columns share the grid's width: no empty band on the right.
+    const double cell = grid->property("cellWidth").toDouble();
+    const int columns = grid->property("columns").toInt();
+    EXPECT_GT(cell * columns, grid->width() - columns);
+    EXPECT_LE(cell * columns, grid->width());
+
+    // The tiles go with the page: what the current one shows is taken first.
+    const auto shelf = tiles[1]->SourceShelf();
+    const auto book = tiles[1]->SourceBook();
+    QTest::keyClick(app->window, Qt::Key_Return);
+    if (shelf) {
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && !Page()->IsRootShelf(); }));
+        EXPECT_EQ(Page()->ShelfTitle(), shelf->Name);
+    } else {
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return app->Frame()->CurrentSourcePageType() == Common::PageNames::Read; }));
+        EXPECT_EQ(Common::BookParameter(app->Frame()->CurrentParameter()), book);
+    }
+}
+
+} // namespace PagesTest
