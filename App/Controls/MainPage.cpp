@@ -76,6 +76,12 @@ MainPage::MainPage(Frame* frame, bool menuVisible, Common::AppServices* services
     SubscribeSignOuts();
 }
 
+void MainPage::ApplyDownloadsBounds()
+{
+    DownloadList()->ApplyVisibleBounds(WindowManager::ExtendViewIntoTitleBar(), TitleBarHeight,
+                                       WindowManager::GetApplicationBounds().PageMarginToApply);
+}
+
 void MainPage::OpenDownloadedBook(Model::BookPtr book)
 {
     CloseDownloads();
@@ -317,6 +323,9 @@ void MainPage::Current_Activated(bool active)
 
 void MainPage::MainPage_VisibleBoundsChanged()
 {
+    // The open downloads list follows the visible bounds.
+    if (_downloadsOpen)
+        ApplyDownloadsBounds();
     if (WindowManager::IsFullScreen() || WindowManager::IsTabletMode()) {
         _fullScreenButtonVisible = false;
         _titleBarRowHeight = 0;
@@ -404,6 +413,7 @@ void MainPage::DownloadsButton_Click()
         Q_EMIT ShellChanged();
     }
     ThreadHelper::FireAndForget(DownloadList()->LoadList(), "listing the downloads");
+    ApplyDownloadsBounds();
 }
 
 void MainPage::CloseDownloads()

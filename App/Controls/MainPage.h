@@ -103,6 +103,7 @@ public:
     void SubscribeSignOuts();
     // A finished download tapped in the list: the list closes and the book opens.
     void OpenDownloadedBook(Model::BookPtr book);
+    void ApplyDownloadsBounds();
     void Instance_EndBackgroundRefresh(bool hasChanges);
     Q_INVOKABLE void Current_Activated(bool active);
     Q_INVOKABLE void MainPage_VisibleBoundsChanged();

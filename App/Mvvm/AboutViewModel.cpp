@@ -3,6 +3,7 @@
 #include "Common/UriLauncher.h"
 #include "Framework/Utils/ThreadHelper.h"
 #include "Model/Helpers/AppVersion.h"
+#include "Model/Notifications/ChangeLog.h"
 #include "Model/Notifications/FeedDownloader.h"
 
 #include <QJsonArray>
@@ -89,27 +90,7 @@ QVariantList AboutViewModel::ToBlocks(const Pairs& pairs)
 
 QVariantList AboutViewModel::ParseChangeLog(const QByteArray& body, bool* complete)
 {
-    if (complete)
-        *complete = false;
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject())
-        return {};
-    const QJsonValue releases = document.object().value(QStringLiteral("release"));
-    if (!releases.isArray())
-        return {};
-    QVariantList blocks;
-    for (const QJsonValue& value : releases.toArray()) {
-        const QJsonObject release = value.toObject();
-        const QJsonValue version = release.value(QStringLiteral("version"));
-        const QJsonValue notes = release.value(QStringLiteral("notes"));
-        if (!value.isObject() || !version.isString() || !notes.isString())
-            return blocks;
-        blocks.append(QVariantMap{{QStringLiteral("key"), version.toString()}, {QStringLiteral("value"), notes.toString()}});
-    }
-    if (complete)
-        *complete = true;
-    return blocks;
+    return Model::Notifications::ChangeLog::Parse(body, complete);
 }
 
 void AboutViewModel::Load()

@@ -108,6 +108,16 @@ QCoro::Task<void> DownloadListViewModel::LoadOnce()
     ListChanged();
 }
 
+void DownloadListViewModel::ApplyVisibleBounds(bool extendsIntoTitleBar, double titleBarHeight, QMarginsF pageMargin)
+{
+    const double top = extendsIntoTitleBar ? titleBarHeight : 0;
+    if (top == _wrapperTopMargin && pageMargin == _wrapperPadding)
+        return;
+    _wrapperTopMargin = top;
+    _wrapperPadding = pageMargin;
+    Q_EMIT WrapperChanged();
+}
+
 void DownloadListViewModel::ListChanged()
 {
     OnPropertyChanged(QStringLiteral("NoDownloads"));

@@ -8,6 +8,8 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <QMarginsF>
+
 #include <functional>
 #include <memory>
 
@@ -26,6 +28,12 @@ class DownloadListViewModel : public ViewModelBase
     Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::ViewModelListModel* CurrentDownloads READ CurrentDownloads NOTIFY CurrentDownloadsChanged)
     Q_PROPERTY(bool NoDownloads READ NoDownloads NOTIFY NoDownloadsChanged)
     Q_PROPERTY(Quillbeck::Vellix::App::Mvvm::RelayCommand* ClearCommand READ ClearCommand CONSTANT)
+    // Where the flyout's content sits in the window's visible bounds.
+    Q_PROPERTY(double WrapperTopMargin READ WrapperTopMargin NOTIFY WrapperChanged)
+    Q_PROPERTY(double WrapperPaddingLeft READ WrapperPaddingLeft NOTIFY WrapperChanged)
+    Q_PROPERTY(double WrapperPaddingTop READ WrapperPaddingTop NOTIFY WrapperChanged)
+    Q_PROPERTY(double WrapperPaddingRight READ WrapperPaddingRight NOTIFY WrapperChanged)
+    Q_PROPERTY(double WrapperPaddingBottom READ WrapperPaddingBottom NOTIFY WrapperChanged)
 public:
     using Source = std::function<QCoro::Task<QList<Model::Storage::DownloadingBook>>()>;
 
@@ -46,12 +54,21 @@ public:
     // Takes off the finished rows and those that no longer download.
     void ClearFinished();
     void Clear();
+    // The flyout's padding is the page margin of the visible bounds; a view that extends
+    // into the title bar keeps the bar's height free above it.
+    void ApplyVisibleBounds(bool extendsIntoTitleBar, double titleBarHeight, QMarginsF pageMargin);
+    double WrapperTopMargin() const { return _wrapperTopMargin; }
+    double WrapperPaddingLeft() const { return _wrapperPadding.left(); }
+    double WrapperPaddingTop() const { return _wrapperPadding.top(); }
+    double WrapperPaddingRight() const { return _wrapperPadding.right(); }
+    double WrapperPaddingBottom() const { return _wrapperPadding.bottom(); }
     // Where a finished row's book is opened.
     std::function<void(Model::BookPtr)> OpenBook;
 
 Q_SIGNALS:
     void CurrentDownloadsChanged();
     void NoDownloadsChanged();
+    void WrapperChanged();
 
 protected:
     void OnDispose() override;
@@ -63,6 +80,8 @@ private:
     Source _source;
     ViewModelListModel* _currentDownloads = nullptr;
     RelayCommand* _clear = nullptr;
+    double _wrapperTopMargin = 0;
+    QMarginsF _wrapperPadding;
     bool _loading = false;
     bool _loadAgain = false;
     std::unique_ptr<Framework::Utils::EventSubscription> _started;

@@ -42,6 +42,8 @@ public:
     QString IssueRefreshToken();
     QString Origin() const { return Server.Origin(); }
     int CountRequests(const QString& pathPrefix) const;
+    // The answer to a request as the server would give it, without a connection (seeds).
+    HttpResponse Answer(const HttpRequest& request) { return Handle(request); }
 
     QList<FakeNode> Nodes;
     QSet<QString> AccessTokens;

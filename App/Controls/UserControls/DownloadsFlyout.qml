@@ -14,8 +14,13 @@ Item {
     objectName: "DownloadsFlyout"
 
     ColumnLayout {
+        objectName: "Wrapper"
         anchors.fill: parent
-        anchors.margins: Theme.spacing * 2
+        // The visible bounds' page margin, and the title bar's height when the view extends into it.
+        anchors.leftMargin: Theme.spacing * 2 + flyout.viewModel.WrapperPaddingLeft
+        anchors.topMargin: Theme.spacing * 2 + flyout.viewModel.WrapperPaddingTop + flyout.viewModel.WrapperTopMargin
+        anchors.rightMargin: Theme.spacing * 2 + flyout.viewModel.WrapperPaddingRight
+        anchors.bottomMargin: Theme.spacing * 2 + flyout.viewModel.WrapperPaddingBottom
         spacing: Theme.spacing
 
         RowLayout {

@@ -230,11 +230,10 @@ QString CloudConnector::JsonText(const QJsonObject& object, const char* member)
 int64_t CloudConnector::JsonSize(const QJsonObject& object, const char* member)
 {
     const QJsonValue value = object.value(QLatin1String(member));
-    if (value.isDouble())
-        return value.toInteger();
-    bool ok = false;
-    const qlonglong size = value.toString().toLongLong(&ok);
-    if (!ok)
+    bool ok = value.isDouble();
+    const qlonglong size = ok ? value.toInteger(-1) : value.toString().toLongLong(&ok);
+    // A size the service cannot mean would end as a wrong progress or a wrong book match.
+    if (!ok || size < 0)
         throw CloudRequestException(std::string("The cloud drive's answer lacks \"") + member + "\".");
     return size;
 }

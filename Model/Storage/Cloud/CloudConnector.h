@@ -48,6 +48,11 @@ public:
 
     // The title of a listing without a clicked name ("OneDrive" ...).
     virtual QString ServiceName() const = 0;
+    // A text member of a service's answer; fails with CloudRequestException when it is none.
+    static QString JsonText(const QJsonObject& object, const char* member);
+    // A size member that may come as a number or as text; 64 bits, never negative.
+    static int64_t JsonSize(const QJsonObject& object, const char* member);
+
     // Whether the connector still holds an access token (tests: it must go with sign-out).
     bool HasAccessToken() const { return !_accessToken.isEmpty(); }
     // The vault key of the stored credential.
@@ -81,10 +86,6 @@ protected:
     virtual bool IsImageEntry(const RemoteItemData& entry) const;
     // The access token, obtained with the stored credential when none is held.
     QCoro::Task<QString> CurrentAccessToken();
-
-    static QString JsonText(const QJsonObject& object, const char* member);
-    // A size member that may come as a number or as text; 64 bits.
-    static int64_t JsonSize(const QJsonObject& object, const char* member);
 
 private:
     QCoro::Task<void> StoreTokens(TokenAnswer tokens);

@@ -14,25 +14,32 @@ OAuthReplyHandler::OAuthReplyHandler(QString redirectUri, QObject* parent)
 void OAuthReplyHandler::networkReplyFinished(QNetworkReply* reply)
 {
     Status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    const QJsonObject answer = document.object();
-    Tokens.clear();
-    Error.clear();
-    Succeeded = false;
-    if (Status >= 200 && Status < 300 && !answer.value(QLatin1String("access_token")).toString().isEmpty()) {
-        Tokens = answer.toVariantMap();
-        Succeeded = true;
-        // The flow takes the tokens (and raises granted) before anybody reads them here.
-        Q_EMIT tokensReceived(Tokens);
-    } else if (Status == 0) {
+    Judgement judged = Judge(Status, reply->readAll());
+    Tokens = std::move(judged.Tokens);
+    Error = std::move(judged.Error);
+    Succeeded = judged.Succeeded;
+    if (Status == 0)
         Error = QStringLiteral("no answer (network error %1)").arg(static_cast<int>(reply->error()));
-    } else {
-        Error = answer.value(QLatin1String("error")).toString();
-        if (Error.isEmpty())
-            Error = QStringLiteral("HTTP %1").arg(Status);
-    }
+    // The flow takes the tokens (and raises granted) before anybody reads them here.
+    if (Succeeded)
+        Q_EMIT tokensReceived(Tokens);
     Q_EMIT Finished();
+}
+
+OAuthReplyHandler::Judgement OAuthReplyHandler::Judge(int status, const QByteArray& body)
+{
+    Judgement judged;
+    const QJsonObject answer = QJsonDocument::fromJson(body).object();
+    const QJsonValue access = answer.value(QLatin1String("access_token"));
+    if (status >= 200 && status < 300 && access.isString() && !access.toString().isEmpty()) {
+        judged.Tokens = answer.toVariantMap();
+        judged.Succeeded = true;
+        return judged;
+    }
+    judged.Error = answer.value(QLatin1String("error")).toString();
+    if (judged.Error.isEmpty())
+        judged.Error = QStringLiteral("HTTP %1").arg(status);
+    return judged;
 }
 
 } // namespace Quillbeck::Vellix::Model::Storage

@@ -16,6 +16,16 @@ public:
 
     QString callback() const override { return _redirectUri; }
     void networkReplyFinished(QNetworkReply* reply) override;
+
+    // How a token endpoint's answer is judged: tokens only from a success whose
+    // "access_token" is text; otherwise the "error" text, or the status.
+    struct Judgement
+    {
+        bool Succeeded = false;
+        QVariantMap Tokens;
+        QString Error;
+    };
+    static Judgement Judge(int status, const QByteArray& body);
     // Hands a redirect's values to the flow, which checks the state and asks for the tokens.
     void Deliver(const QVariantMap& values) { Q_EMIT callbackReceived(values); }
 

@@ -95,6 +95,11 @@ QCoro::Task<RemoteFolderPage> DropboxConnector::GetFolderPage(QString path, QStr
         answer = co_await Post("/2/files/list_folder", ListFolderBody(path));
     else
         answer = co_await Post("/2/files/list_folder/continue", ContinueBody(continuation));
+    co_return ParseFolderPage(answer);
+}
+
+RemoteFolderPage DropboxConnector::ParseFolderPage(const QJsonObject& answer)
+{
     const QJsonValue entries = answer.value(QLatin1String("entries"));
     if (!entries.isArray())
         throw CloudRequestException("Dropbox's listing lacks \"entries\".");
@@ -106,7 +111,7 @@ QCoro::Task<RemoteFolderPage> DropboxConnector::GetFolderPage(QString path, QStr
         if (page.Continuation.isEmpty())
             throw CloudRequestException("Dropbox announced more entries without a cursor.");
     }
-    co_return page;
+    return page;
 }
 
 QCoro::Task<QJsonObject> DropboxConnector::GetMetadata(QString path)

@@ -26,6 +26,8 @@ public:
     static QByteArray ContinueBody(const QString& cursor);
     static QByteArray MetadataBody(const QString& path);
     static RemoteItemData GetRemoteItemData(const QJsonObject& entry);
+    // One answer of list_folder or its continuation; fails with CloudRequestException.
+    static RemoteFolderPage ParseFolderPage(const QJsonObject& answer);
 
 protected:
     QString ParentPathOf(const QString& path) const override;

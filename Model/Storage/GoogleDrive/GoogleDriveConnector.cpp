@@ -58,6 +58,11 @@ QCoro::Task<RemoteFolderPage> GoogleDriveConnector::GetFolderPage(QString path, 
     HttpCall call;
     call.Url = CloudEndpoints::Url("GDRIVE_API_HOST", address);
     const QJsonObject answer = co_await SendForJson(std::move(call));
+    co_return ParseFolderPage(answer);
+}
+
+RemoteFolderPage GoogleDriveConnector::ParseFolderPage(const QJsonObject& answer)
+{
     const QJsonValue files = answer.value(QLatin1String("files"));
     if (!files.isArray())
         throw CloudRequestException("Google Drive's listing lacks \"files\".");
@@ -71,7 +76,7 @@ QCoro::Task<RemoteFolderPage> GoogleDriveConnector::GetFolderPage(QString path, 
         page.Entries.append(item);
     }
     page.Continuation = answer.value(QLatin1String("nextPageToken")).toString();
-    co_return page;
+    return page;
 }
 
 QCoro::Task<QJsonObject> GoogleDriveConnector::GetMetadata(QString path)

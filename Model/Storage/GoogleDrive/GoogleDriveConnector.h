@@ -22,6 +22,8 @@ public:
 
     // The Drive query of a folder's children, the id escaped for the query language.
     static QString ChildrenQuery(const QString& folderId);
+    // One answer of a files listing; fails with CloudRequestException when it is none.
+    static RemoteFolderPage ParseFolderPage(const QJsonObject& answer);
     static QString FolderMimeType() { return QStringLiteral("application/vnd.google-apps.folder"); }
 
 protected:

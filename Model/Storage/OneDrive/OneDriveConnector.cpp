@@ -67,6 +67,11 @@ QCoro::Task<RemoteFolderPage> OneDriveConnector::GetFolderPage(QString path, QSt
             throw CloudRequestException("OneDrive gave a next page on another host.");
     }
     const QJsonObject answer = co_await SendForJson(std::move(call));
+    co_return ParseFolderPage(answer);
+}
+
+RemoteFolderPage OneDriveConnector::ParseFolderPage(const QJsonObject& answer)
+{
     const QJsonValue value = answer.value(QLatin1String("value"));
     if (!value.isArray())
         throw CloudRequestException("OneDrive's listing lacks \"value\".");
@@ -74,7 +79,7 @@ QCoro::Task<RemoteFolderPage> OneDriveConnector::GetFolderPage(QString path, QSt
     for (const QJsonValue& item : value.toArray())
         page.Entries.append(GetRemoteItemData(item.toObject()));
     page.Continuation = answer.value(QLatin1String("@odata.nextLink")).toString();
-    co_return page;
+    return page;
 }
 
 bool OneDriveConnector::IsFolder(const QJsonObject& item)

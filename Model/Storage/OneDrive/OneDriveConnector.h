@@ -21,6 +21,8 @@ public:
     QCoro::Task<int64_t> GetSyncSize(BookPtr book) override;
 
     static RemoteItemData GetRemoteItemData(const QJsonObject& item);
+    // One answer of a children listing; fails with CloudRequestException when it is none.
+    static RemoteFolderPage ParseFolderPage(const QJsonObject& answer);
     static bool IsFolder(const QJsonObject& item);
     // The Graph path of an item ("/v1.0/me/drive/items/{id}" or "/v1.0/drives/{d}/items/{i}").
     static QString ItemPath(const QString& id);

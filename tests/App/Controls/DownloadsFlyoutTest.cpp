@@ -1,5 +1,6 @@
 // The downloads flyout drawn offscreen over a list of three downloads: one row each, the
 // status texts, the cancel button only on running rows, and a tap that opens a finished book.
+#include "Common/DialogService.h"
 #include "Common/QmlEngineSetup.h"
 #include "Common/Strings.h"
 #include "Model/Book.h"
@@ -89,6 +90,45 @@ TEST(DownloadsFlyout, ShowsOneRowPerDownloadWithItsStateAndOpensAFinishedBook)
 
     list.Rows()[2]->Tap();
     EXPECT_EQ(opened, done);
+}
+
+TEST(DownloadsFlyout, TheCancelButtonAsksBeforeCancelling)
+{
+    App::Common::Strings::LoadTranslations();
+    auto saga = Remote(QStringLiteral("Saga Vol 2"), Model::FolderType::OneDrive);
+    QList<DownloadingBook> downloads{{QUuid::createUuid(), saga, 42}};
+    DownloadListViewModel list([downloads]() -> QCoro::Task<QList<DownloadingBook>> { co_return downloads; });
+    VellixTest::Await(list.LoadList());
+
+    QQmlEngine engine;
+    App::Common::QmlEngineSetup::Prepare(engine);
+    QQmlComponent component(&engine);
+    component.setData(R"(
+        import QtQuick
+        import Vellix
+        Window {
+            property var list
+            width: 480; height: 200; visible: true; color: Theme.background
+            DownloadsFlyout { anchors.fill: parent; viewModel: list }
+        })", QUrl());
+    std::unique_ptr<QObject> made(component.createWithInitialProperties({{QStringLiteral("list"), QVariant::fromValue<QObject*>(&list)}}));
+    ASSERT_TRUE(made) << component.errorString().toStdString();
+    auto* window = qobject_cast<QQuickWindow*>(made.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QQuickItem* button = nullptr;
+    ASSERT_TRUE(VellixTest::SpinUntil([&] {
+        button = Named(window->contentItem(), QStringLiteral("CancelDownloadButton")).value(0);
+        return button && button->isVisible() && button->width() > 0;
+    }));
+    QTest::mouseClick(window, Qt::LeftButton, {}, button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+
+    auto* dialogs = App::Common::DialogService::Instance();
+    ASSERT_TRUE(VellixTest::SpinUntil([dialogs] { return dialogs->IsOpen(); }));
+    EXPECT_EQ(dialogs->Title(), App::Common::Strings::Get("Download_CancelDownloadTitle"));
+    dialogs->Choose(QStringLiteral("cancel"));
+    VellixTest::SpinUntil([] { return false; }, std::chrono::milliseconds(30));
+    EXPECT_TRUE(saga->IsDownloading);
+    EXPECT_EQ(list.Rows().size(), 1);
 }
 
 } // namespace

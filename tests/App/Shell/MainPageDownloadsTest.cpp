@@ -44,4 +44,20 @@ TEST(MainPageDownloads, ADriveThatRefusedItsSignInIsTold)
     EXPECT_FALSE(dialogs->IsOpen());
 }
 
+TEST(MainPageDownloads, TheOpenListKeepsClearOfATitleBarTheViewExtendsInto)
+{
+    Shell shell(false);
+    shell.Launch();
+    auto* page = shell.Page();
+    auto* list = page->DownloadList();
+    Common::WindowManager::SetExtendViewIntoTitleBar(true);
+    page->DownloadsButton_Click();
+    EXPECT_EQ(list->WrapperTopMargin(), Controls::MainPage::TitleBarHeight);
+    Common::WindowManager::SetExtendViewIntoTitleBar(false);
+    page->MainPage_VisibleBoundsChanged();
+    EXPECT_EQ(list->WrapperTopMargin(), 0);
+    EXPECT_EQ(list->WrapperPaddingLeft(), 0);
+    page->CloseDownloads();
+}
+
 } // namespace
