@@ -214,7 +214,8 @@ bool LibraryItemViewModel::IsThumbnailFailed() const
 
 void LibraryItemViewModel::RefreshThumbnailFailed()
 {
-    const auto book = WantedThumbnailBook();
+    // A shelf's picture is only one of its books: the shelf itself can still be read.
+    const BookPtr book = _itemType == ItemType::Book ? _book : nullptr;
     const bool failed = book && !book->HasThumbnail && book->FailedThumbnailCount >= Model::Library::MaxFailedThumbnailCount;
     if (failed == _isThumbnailFailed)
         return;

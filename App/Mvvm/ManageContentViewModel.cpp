@@ -197,9 +197,16 @@ QCoro::Task<void> ManageContentViewModel::AddLocalFolder()
 QCoro::Task<void> ManageContentViewModel::AddCloudFolder(Model::FolderType type)
 {
     QPointer<ManageContentViewModel> self(this);
+    // "Contacting the drive" shows while the drive is asked (under the picker once it is
+    // open), until a folder is chosen or the flow ends (no sign-in yet, a failure).
+    QPointer<LibraryViewModel> library = _libraryViewModel;
+    if (library)
+        library->SetIsCloudFolderLoading(true);
     Controls::RemoteFolderPicker::AddFolder add = [self](Model::Storage::BaseFolderPtr folder) -> QCoro::Task<void> {
         if (!self)
             co_return;
+        if (self->_libraryViewModel && self->_libraryViewModel->IsCloudFolderLoading())
+            self->_libraryViewModel->SetIsCloudFolderLoading(false);
         ++self->_remoteAdds;
         co_await self->AddRemoteFolder(std::move(folder));
         if (self && --self->_remoteAdds == 0)
@@ -207,7 +214,16 @@ QCoro::Task<void> ManageContentViewModel::AddCloudFolder(Model::FolderType type)
     };
     auto flow = Controls::RemoteFolderPicker::AddCloudFolder(static_cast<int>(type), Common::WindowManager::Window(),
                                                              std::move(add));
-    co_await std::move(flow);
+    std::exception_ptr failure;
+    try {
+        co_await std::move(flow);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (library && library->IsCloudFolderLoading())
+        library->SetIsCloudFolderLoading(false);
+    if (failure)
+        std::rethrow_exception(failure);
     // The picker closes before the accepted folder is in the library: the flow (and the
     // buttons' busy state) lasts until it is.
     if (self && self->_remoteAdds > 0) {

@@ -19,6 +19,14 @@ using Mvvm::ShelfViewModel;
 
 namespace {
 
+// The search may end before the caller waits (the pool can answer at once).
+void Search(Mvvm::SearchViewModel& vm, QSignalSpy& finished, const QString& text)
+{
+    const auto before = finished.size();
+    vm.SetSearchText(text);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return finished.size() > before; }));
+}
+
 class BulkCommands : public TilesTestBase
 {
 protected:
@@ -121,8 +129,7 @@ TEST_F(BulkCommands, ANewSearchDuringTheConfirmationLeavesTheOldResultsAlone)
     }
     SearchViewModel vm(context);
     QSignalSpy finished(&vm, &SearchViewModel::SearchFinished);
-    vm.SetSearchText(QStringLiteral("Match"));
-    ASSERT_TRUE(finished.wait(5000));
+    Search(vm, finished, QStringLiteral("Match"));
     ASSERT_EQ(vm.Results().size(), 3);
 
     // The confirmation is open while the user searches again.
@@ -140,8 +147,7 @@ TEST_F(BulkCommands, ANewSearchDuringTheConfirmationLeavesTheOldResultsAlone)
     auto pausing = std::make_shared<Pausing>(library, Model::Settings::Instance());
     bool done = false;
     auto task = Flagging(BottomAppbarHelper::SetOnline(vm.Results(), pausing), done);
-    vm.SetSearchText(QStringLiteral("Nothing like it"));
-    ASSERT_TRUE(finished.wait(5000));
+    Search(vm, finished, QStringLiteral("Nothing like it"));
     FreeDeletedObjects();
     pausing->answered = true;
     Wait(done);

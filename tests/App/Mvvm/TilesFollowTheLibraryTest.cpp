@@ -19,6 +19,14 @@ using Size = Model::Helpers::ImageHelper::ThumbnailSize;
 
 namespace {
 
+// The search may end before the caller waits (the pool can answer at once).
+void Search(Mvvm::SearchViewModel& vm, QSignalSpy& finished, const QString& text)
+{
+    const auto before = finished.size();
+    vm.SetSearchText(text);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return finished.size() > before; }));
+}
+
 class TilesFollow : public TilesTestBase
 {
 protected:
@@ -98,6 +106,14 @@ TEST_F(TilesFollow, ABookTheLoopGaveUpOnSaysSo)
     library.EndGenerateThumbnails.Raise(&library);
     EXPECT_TRUE(tileOf(tried)->IsThumbnailFailed());
     EXPECT_EQ(changed.size(), 1);
+
+    // A shelf whose picture book failed can still be read.
+    auto parent = std::make_shared<Shelf>();
+    parent->Shelves.push_back(shelf);
+    std::unique_ptr<LibraryItemViewModel> shelfTile(LibraryItemViewModel::CreateFromShelf(shelf, nullptr, &library));
+    shelf->Books = {failed};
+    shelfTile->RefreshThumbnailFailed();
+    EXPECT_FALSE(shelfTile->IsThumbnailFailed());
 }
 
 TEST_F(TilesFollow, TheRecentStripGetsPicturesMadeLater)
@@ -185,8 +201,7 @@ TEST_F(TilesFollow, TheSearchRaisesEachChangeOnceAndAsksForMissingPictures)
     QSignalSpy text(&vm, &SearchViewModel::SearchTextChanged);
     QSignalSpy results(&vm, &SearchViewModel::SearchResultsChanged);
     QSignalSpy finished(&vm, &SearchViewModel::SearchFinished);
-    vm.SetSearchText(QStringLiteral("Match"));
-    ASSERT_TRUE(finished.wait(5000));
+    Search(vm, finished, QStringLiteral("Match"));
     EXPECT_EQ(text.size(), 1);
     EXPECT_EQ(results.size(), 1);
     EXPECT_EQ(names.list.count(QStringLiteral("SearchText")), 1);
@@ -194,8 +209,7 @@ TEST_F(TilesFollow, TheSearchRaisesEachChangeOnceAndAsksForMissingPictures)
     EXPECT_EQ(context->thumbnailRuns.first(), std::vector<BookPtr>{without});
 
     // A new search stops the loop of the old one; so does leaving.
-    vm.SetSearchText(QStringLiteral("Match w"));
-    ASSERT_TRUE(finished.wait(5000));
+    Search(vm, finished, QStringLiteral("Match w"));
     EXPECT_EQ(context->thumbnailStops, 1);
     vm.Dispose();
     EXPECT_EQ(context->thumbnailStops, 2);
