@@ -193,7 +193,8 @@ QStringList CloudConnector::PageFileNames(const QList<RemoteItemData>& pages)
             const QString base = info.completeBaseName();
             const QString suffix = info.suffix();
             for (int n = 2;; ++n) {
-                const QString candidate = QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(suffix);
+                const QString candidate = suffix.isEmpty() ? QStringLiteral("%1 (%2)").arg(base).arg(n)
+                                                           : QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(suffix);
                 if (!taken.contains(candidate.toLower())) {
                     name = candidate;
                     break;

@@ -138,12 +138,13 @@ TEST_F(TrustedBookkeeping, ANewDownloadEndsTheTransfersLeftOfAnEarlierOne)
     EXPECT_EQ(watch.Errored, 0);
 }
 
-// Through the real transfer service: the token the connector holds expired before the download.
-class ExpiredToken : public DownloadsTest, public ::testing::WithParamInterface<Service>
+// Through the real transfer service and the loopback services.
+class RealTransfers : public DownloadsTest, public ::testing::WithParamInterface<Service>
 {
 };
 
-TEST_P(ExpiredToken, ADownloadGoesOnWithARenewedToken)
+// The token the connector holds expired before the download.
+TEST_P(RealTransfers, ADownloadWithAnExpiredTokenGoesOnWithARenewedOne)
 {
     for (const bool folder : {false, true}) {
         auto connector = Connect(GetParam());
@@ -162,7 +163,28 @@ TEST_P(ExpiredToken, ADownloadGoesOnWithARenewedToken)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Services, ExpiredToken, ::testing::Values(Service::OneDrive, Service::Dropbox, Service::GoogleDrive),
+// More pages than the service runs at once: the waiting ones follow, and every page counts once.
+TEST_P(RealTransfers, AFolderOfMorePagesThanRunAtOnceCompletesInTurn)
+{
+    Connect(GetParam());
+    QList<QPair<QString, QByteArray>> pages;
+    const int count = Platform::TransferService::MaxRunningPerGroup * 2 + 2;
+    for (int i = 0; i < count; ++i)
+        pages.append({QStringLiteral("%1.png").arg(i, 2, 10, QLatin1Char('0')), Pattern(50000 + i, i)});
+    auto book = FolderBook(GetParam(), QStringLiteral("Many"), pages);
+    Watch watch(*book, *Manager);
+    Await(book->Download());
+    ASSERT_TRUE(SpinUntil(Settled(book)));
+    EXPECT_TRUE(book->IsDownloaded);
+    EXPECT_EQ(watch.Completed, 1);
+    EXPECT_EQ(watch.Progress.size(), count - 1);
+    EXPECT_TRUE(std::is_sorted(watch.Progress.begin(), watch.Progress.end()));
+    for (const auto& [name, data] : pages)
+        EXPECT_EQ(ReadAll(Downloaded(*book) + u'/' + name), data) << name.toStdString();
+    EXPECT_EQ(Manager->GetDownloadsCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Services, RealTransfers, ::testing::Values(Service::OneDrive, Service::Dropbox, Service::GoogleDrive),
                          [](const auto& param) { return std::string(Name(param.param)); });
 
 } // namespace
