@@ -284,18 +284,23 @@ TEST(ImageOperationsTest, ThumbnailsOnScratchMemoryAreTheBytesOfTheOneStepRoad)
         {"turned", TestImages::JpegWithOrientation(DetailedPage({600, 900}, 12), 6), {160, 230}},
         {"png", TestImages::Encode(DetailedPage({500, 700}, 13), "png"), {160, 230}},
         {"as large as the thumbnail", EncodeWith(DetailedPage({160, 230}, 14)), {160, 230}},
+        // Smaller than the thumbnail: no road made one before; the one-step road is the reference.
+        {"smaller than the thumbnail", EncodeWith(DetailedPage({100, 150}, 15)), {160, 230}},
     };
     ImageCodec::PixelScratch scratch;
     ImageCodec::StageTimes times;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const QByteArray oneStep = ImageOperations::Thumbnail(c.page, c.size);
         const std::optional<QByteArray> before =
             ImageOperations::Resize(c.page, quint32(c.size.width()), quint32(c.size.height()));
-        ASSERT_TRUE(before);
-        EXPECT_EQ(ImageOperations::Thumbnail(c.page, c.size), *before);
+        if (before)
+            EXPECT_EQ(oneStep, *before);
+        else
+            EXPECT_STREQ(c.name, "smaller than the thumbnail");
         const QByteArray onScratch = ImageOperations::Thumbnail(c.page, c.size, scratch, times);
-        EXPECT_EQ(onScratch, *before);
-        EXPECT_EQ(TestImages::Decode(onScratch), TestImages::Decode(*before));
+        EXPECT_EQ(onScratch, oneStep);
+        EXPECT_EQ(TestImages::Decode(onScratch), TestImages::Decode(oneStep));
     }
     EXPECT_GT(times.decode.count(), 0);
     EXPECT_GT(times.scale.count(), 0);
