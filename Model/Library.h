@@ -21,6 +21,7 @@
 namespace Quillbeck::Vellix::Model {
 
 using FolderPtr = std::shared_ptr<Folder>;
+struct ThumbnailPass;
 
 // The library: the folders the user added and the tree of shelves and books that mirrors
 // them. One main-thread object; events are raised on the main thread, synchronously.
@@ -38,11 +39,17 @@ public:
     static constexpr int32_t MaxFailedThumbnailCount = 4;
     // A thumbnail that takes longer fails with TimeoutException (the work runs on).
     static constexpr int ThumbnailTimeoutMs = 20000;
-    // Books of one shelf whose thumbnails the loop makes at the same time: one per pool
-    // thread, less one, so the window keeps a core.
+    // Books of one shelf whose thumbnails the loop makes at the same time: two per thread of
+    // the low-priority pool and two more, so that a thread that finishes a book finds the
+    // next one queued while the main thread completes and writes the last ones (the pool's
+    // nice value keeps the window first). A book waiting in the queue holds no memory.
     static int ThumbnailsInFlight();
-    // The loop stores the new thumbnail flags of this many books in one transaction.
+    // The loop stores the new thumbnail flags of at least this many books in one transaction,
+    // and starts such a transaction at most once in this many milliseconds: it holds the
+    // storage lock, and so every thumbnail write, while the database syncs. The rest are
+    // stored when the loop ends (a flag lost in a crash only makes that thumbnail again).
     static constexpr size_t ThumbnailSaveBatch = 50;
+    static constexpr int ThumbnailSaveIntervalMs = 1000;
 
     // The single library, created on first use. Main thread.
     static Library& Instance();
@@ -214,10 +221,13 @@ private:
     // With saveBook false the caller saves the book (the loop saves its books in batches).
     // With `stillWanted`, asked on the main thread once the storage lock is held, nothing is
     // written (file, flag or row) for a book that is no longer wanted.
+    // With `pass`, the books of a loop share scratch memory and grouped file writes.
     static QCoro::Task<void> GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailSize size, bool saveBook,
-                                                          std::function<bool()> stillWanted = {});
+                                                          std::function<bool()> stillWanted = {},
+                                                          std::shared_ptr<ThumbnailPass> pass = {});
     QCoro::Task<void> GenerateThumbnailsLoop(ShelfPtr shelf, uint64_t stopsAtCall);
-    QCoro::Task<bool> ThumbnailOfLoopBook(BookPtr book, std::vector<BookPtr>& toSave);
+    QCoro::Task<bool> ThumbnailOfLoopBook(BookPtr book, std::vector<BookPtr>& toSave,
+                                          std::shared_ptr<ThumbnailPass> pass);
     bool StopRequestedSince(uint64_t stopsAtCall) const;
     // The very object is in the library's tree now.
     bool IsInTree(const BookPtr& book) const;

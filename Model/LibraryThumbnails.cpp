@@ -6,6 +6,8 @@
 #include "Model/Storage/StorageManager.h"
 
 #include "Model/Parsers/BookParserFactory.h"
+#include "Model/ThumbnailPass.h"
+#include "Model/ThumbnailStageClock.h"
 
 #include <QFile>
 #include <QThreadPool>
@@ -18,6 +20,9 @@ namespace Quillbeck::Vellix::Model {
 using namespace Framework::Utils;
 using Helpers::ImageHelper;
 using Storage::StorageManager;
+using Clock = std::chrono::steady_clock;
+using CpuClock = Framework::Graphics::ImageCodec::ThreadCpuClock;
+using Stage = ThumbnailStageClock::Stage;
 
 // ---------------------------------------------------------------- one thumbnail
 
@@ -62,9 +67,35 @@ auto StartInBackground(Start start)
     return start();
 }
 
-// The new thumbnail of that size, or nothing when the image is too small for it.
+struct PoolThumbnail
+{
+    QByteArray jpeg;
+    Clock::time_point finished;
+};
+
+// The whole road from the book to the JPEG in one pool job, on the pass's scratch memory:
+// the page is read straight into its buffer and decoded into its pixels.
+QCoro::Task<QByteArray> MakeOnPool(Parsers::IBookParser::ThumbnailReader read, QSize size,
+                                   std::shared_ptr<ThumbnailScratch> scratch, CpuClock::time_point started)
+{
+    const Clock::time_point submitted = Clock::now();
+    auto job = [read = std::move(read), size, scratch = std::move(scratch), submitted] {
+        ThumbnailStageClock::Add(Stage::QueueWait, Clock::now() - submitted);
+        ThumbnailScratch::Lease buffers(scratch);
+        QByteArray jpeg = MakeThumbnailOnThisThread(read, size, *buffers);
+        return PoolThumbnail{std::move(jpeg), Clock::now()};
+    };
+    auto run = StartInBackground([&] { return ThreadHelper::RunOnPool(std::move(job)); });
+    ThumbnailStageClock::Add(Stage::Start, CpuClock::now() - started);
+    PoolThumbnail made = co_await std::move(run);
+    ThumbnailStageClock::Add(Stage::ResumeWait, Clock::now() - made.finished);
+    co_return std::move(made.jpeg);
+}
+
+// The new thumbnail of that size (a page smaller than it is scaled up).
 QCoro::Task<std::optional<QByteArray>> MakeThumbnail(BookPtr book, Parsers::IBookParser& parser,
-                                                     ImageHelper::ThumbnailSize size)
+                                                     ImageHelper::ThumbnailSize size,
+                                                     std::shared_ptr<ThumbnailScratch> scratch)
 {
     if (size == ImageHelper::ThumbnailSize::Wide) {
         if (!book->HasLargeThumbnail)
@@ -74,8 +105,14 @@ QCoro::Task<std::optional<QByteArray>> MakeThumbnail(BookPtr book, Parsers::IBoo
         auto extract = StartInBackground([&] { return ImageHelper::ExtractWideTile(std::move(large)); });
         co_return co_await std::move(extract);
     }
+    const CpuClock::time_point started = CpuClock::now();
     auto pathTask = ContentPath(book);
     const QString path = co_await std::move(pathTask);
+    if (auto read = parser.BlockingThumbnailReader(path)) {
+        auto onPool = MakeOnPool(std::move(read), ImageHelper::GetThumbnailDimensions(size),
+                                 scratch ? std::move(scratch) : std::make_shared<ThumbnailScratch>(), started);
+        co_return co_await std::move(onPool);
+    }
     auto pageTask = StartInBackground([&] { return parser.GetThumbnail(path); });
     Parsers::PageInfoPtr page = co_await std::move(pageTask);
     QByteArray bytes = page ? page->Bytes() : QByteArray();
@@ -93,7 +130,8 @@ QCoro::Task<std::optional<QByteArray>> MakeThumbnail(BookPtr book, Parsers::IBoo
 } // namespace
 
 QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailSize size, bool saveBook,
-                                                        std::function<bool()> stillWanted)
+                                                        std::function<bool()> stillWanted,
+                                                        std::shared_ptr<ThumbnailPass> pass)
 {
     std::unique_ptr<Parsers::IBookParser> parser = Parsers::BookParserFactory::GetParser(*book);
     if (!parser)
@@ -108,9 +146,12 @@ QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailS
     std::optional<QByteArray> thumbnail;
     bool saved = false;
     try {
-        auto make = MakeThumbnail(book, *parser, size);
+        auto make = MakeThumbnail(book, *parser, size, pass ? pass->scratch : nullptr);
         thumbnail = co_await std::move(make);
-        if (thumbnail) {
+        if (thumbnail && pass) {
+            auto save = pass->writer->Write(book->Id, *thumbnail, size, stillWanted);
+            saved = co_await std::move(save);
+        } else if (thumbnail) {
             auto save = StorageManager::SaveBookThumbnail(book->Id, *thumbnail, size, stillWanted);
             saved = co_await std::move(save);
         }
@@ -136,7 +177,7 @@ QCoro::Task<void> Library::GenerateAndSaveThumbnailTask(BookPtr book, ThumbnailS
 
 int Library::ThumbnailsInFlight()
 {
-    return std::max(1, ThreadHelper::LowPriorityPool()->maxThreadCount() - 1);
+    return 2 * std::max(1, ThreadHelper::LowPriorityPool()->maxThreadCount()) + 2;
 }
 
 bool Library::IsInTree(const BookPtr& book) const
@@ -155,6 +196,9 @@ std::function<bool()> Library::StillInTree(BookPtr book) const
 
 QCoro::Task<void> Library::GenerateThumbnail(BookPtr book)
 {
+    // Callers start this without waiting (a download's end, the reading page): the library
+    // may be gone by the time the thumbnail is made.
+    const std::weak_ptr<const bool> alive = _alive;
     try {
         if (!book)
             throw ArgumentNullException("book can't be null", "book");
@@ -166,7 +210,8 @@ QCoro::Task<void> Library::GenerateThumbnail(BookPtr book)
         qCInfo(lcLibrary) << "No thumbnail for" << (book ? book->FullPath : QString()) << ":" << e.what();
         co_return;
     }
-    ThumbnailGenerated.Raise(this, ThumbnailEventArgs(book));
+    if (alive.lock())
+        ThumbnailGenerated.Raise(this, ThumbnailEventArgs(book));
 }
 
 void Library::StopThumbnailsGeneration()
@@ -212,21 +257,26 @@ QCoro::Task<void> Library::GenerateThumbnails(ShelfPtr shelf)
 }
 
 // Whether the attempt ended without failure; a failure is counted on the book.
-QCoro::Task<bool> Library::ThumbnailOfLoopBook(BookPtr book, std::vector<BookPtr>& toSave)
+QCoro::Task<bool> Library::ThumbnailOfLoopBook(BookPtr book, std::vector<BookPtr>& toSave,
+                                               std::shared_ptr<ThumbnailPass> pass)
 {
     bool failed = false;
     try {
         auto make = ThreadHelper::TimeoutAfter(
-            GenerateAndSaveThumbnailTask(book, ThumbnailSize::Small, false, StillInTree(book)), ThumbnailTimeoutMs);
+            GenerateAndSaveThumbnailTask(book, ThumbnailSize::Small, false, StillInTree(book), std::move(pass)),
+            ThumbnailTimeoutMs);
         co_await std::move(make);
     } catch (const std::exception& e) {
         qCInfo(lcLibrary) << "Thumbnail of" << book->FullPath << "failed:" << e.what();
         failed = true;
     }
     if (!failed) {
+        const CpuClock::time_point start = CpuClock::now();
         if (book->HasThumbnail)
             toSave.push_back(book);
         ThumbnailGenerated.Raise(this, ThumbnailEventArgs(book));
+        ThumbnailStageClock::Add(Stage::Complete, CpuClock::now() - start);
+        ThumbnailStageClock::CountBook();
         co_return true;
     }
     ++book->FailedThumbnailCount;
@@ -245,21 +295,28 @@ struct LoopState
     // Books whose new thumbnail flag is not stored yet.
     std::vector<BookPtr> toSave;
     std::function<bool(const BookPtr&)> inTree;
+    Clock::time_point lastSave = Clock::now();
 };
 
-// Only books still in the library get their rows written.
+// Only books still in the library get their rows written. With `atLeast` above 1, only
+// once the interval since the last transaction has passed.
 QCoro::Task<void> SaveBatch(std::shared_ptr<LoopState> state, size_t atLeast)
 {
     if (state->toSave.empty() || state->toSave.size() < atLeast)
         co_return;
+    if (atLeast > 1 && Clock::now() - state->lastSave < std::chrono::milliseconds(Library::ThumbnailSaveIntervalMs))
+        co_return;
+    state->lastSave = Clock::now();
     std::vector<BookPtr> batch;
     for (auto& book : std::exchange(state->toSave, {}))
         if (state->inTree(book))
             batch.push_back(std::move(book));
     if (batch.empty())
         co_return;
+    const Clock::time_point start = Clock::now();
     auto save = StorageManager::SaveBooks(std::move(batch));
     co_await std::move(save);
+    ThumbnailStageClock::Add(Stage::Rows, Clock::now() - start);
 }
 
 } // namespace
@@ -282,8 +339,10 @@ QCoro::Task<void> Library::GenerateThumbnailsLoop(ShelfPtr shelf, uint64_t stops
         _isGeneratingThumbnails = true;
     }
     state->inTree = [this](const BookPtr& book) { return IsInTree(book); };
+    auto pass = std::make_shared<ThumbnailPass>();
     // A few books at a time: each one's reading, decoding and saving overlap the others'.
-    auto worker = [](Library* self, std::shared_ptr<LoopState> s, uint64_t stops) -> QCoro::Task<void> {
+    auto worker = [](Library* self, std::shared_ptr<LoopState> s, uint64_t stops,
+                     std::shared_ptr<ThumbnailPass> shared) -> QCoro::Task<void> {
         while (!s->stopped && s->next < s->work.size()) {
             if (self->StopRequestedSince(stops)) {
                 s->stopped = true;
@@ -293,7 +352,7 @@ QCoro::Task<void> Library::GenerateThumbnailsLoop(ShelfPtr shelf, uint64_t stops
             if (book->HasThumbnail || !self->IsInTree(book))
                 continue;
             try {
-                auto one = self->ThumbnailOfLoopBook(book, s->toSave);
+                auto one = self->ThumbnailOfLoopBook(book, s->toSave, shared);
                 co_await std::move(one);
                 auto save = SaveBatch(s, ThumbnailSaveBatch);
                 co_await std::move(save);
@@ -307,7 +366,7 @@ QCoro::Task<void> Library::GenerateThumbnailsLoop(ShelfPtr shelf, uint64_t stops
     const size_t count = std::min<size_t>(static_cast<size_t>(ThumbnailsInFlight()),
                                           std::max<size_t>(1, state->work.size()));
     for (size_t i = 0; i < count; ++i)
-        workers.push_back(worker(this, state, stopsAtCall));
+        workers.push_back(worker(this, state, stopsAtCall, pass));
     std::exception_ptr failure;
     for (auto& task : workers) {
         try {

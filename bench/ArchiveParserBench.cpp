@@ -7,6 +7,9 @@
 //                                  file read for the folder), then the same QImageReader decode
 //   BM_PageN/cbz-store/<n>         GetPage(n) alone on an opened parser: page 19 of a
 //                                  non-solid archive should cost about what page 0 costs
+//   BM_ThumbnailRead/<format>      the thumbnail loop's read alone: the parser's blocking
+//                                  thumbnail reader into a buffer kept from book to book
+//   BM_BaselineRead/<format>       libarchive opens the file and reads the entry, no decode
 // The solid books (cb7, tar-gz, rar5-solid) show that page 0 waits for itself only, not for
 // the decompression of the whole book.
 // Times are wall-clock; the CPU column is the whole process's CPU time (the parser works on
@@ -150,6 +153,27 @@ void BM_BaselineFirstPage(benchmark::State& state, const char* format)
     }
 }
 
+void BM_ThumbnailRead(benchmark::State& state, const char* format)
+{
+    const Book& book = Books().at(format);
+    QByteArray buffer;
+    for (auto _ : state) {
+        auto parser = BookParserFactory::GetParser(book.type);
+        const IBookParser::ThumbnailReader read = parser->BlockingThumbnailReader(book.path);
+        if (!read || !read(buffer))
+            state.SkipWithError("no blocking thumbnail reader, or no image");
+        benchmark::DoNotOptimize(buffer.constData());
+        parser->Dispose();
+    }
+}
+
+void BM_BaselineRead(benchmark::State& state, const char* format)
+{
+    const Book& book = Books().at(format);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BareEntry(book.path, book.firstEntry));
+}
+
 void BM_PageN(benchmark::State& state, const char* format)
 {
     const Book& book = Books().at(format);
@@ -177,6 +201,12 @@ int main(int argc, char** argv)
                                      format)
             ->MeasureProcessCPUTime()
             ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const char* format : {"cbz-store", "cbz-deflate"}) {
+        benchmark::RegisterBenchmark((std::string("BM_BaselineRead/") + format).c_str(), BM_BaselineRead, format)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_ThumbnailRead/") + format).c_str(), BM_ThumbnailRead, format)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("BM_PageN/cbz-store", BM_PageN, "cbz-store")

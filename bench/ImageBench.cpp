@@ -1,6 +1,8 @@
 // Page-image costs against a bare QImageReader decode of the same bytes, in the same run.
 //   BM_FullDecode          the baseline: full decode of a 1600x2400 JPEG page (colour, grey)
 //   BM_SmallThumbnail      that page to the small thumbnail, JPEG-encoded (goal <= 0.6x baseline)
+//   BM_SmallThumbnailOnScratch  the same as the thumbnail loop makes it: decoded into pixel
+//                          memory kept from page to page, each stage timed (the same bytes)
 //   BM_FullEncode          the second baseline: JPEG encoding of the decoded page
 //   BM_AutoCrop/1600x2400  automatic cropping of that page: decode, scan, encode (goal < 15 ms)
 //   BM_AutoCropScan/...    the margin scan alone, on the decoded page
@@ -122,6 +124,24 @@ void BM_SmallThumbnail(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SmallThumbnail)->ArgName("grey")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SmallThumbnailOnScratch(benchmark::State& state)
+{
+    ImageHelper::SetPixelsRatio(1.0);
+    const QSize size = ImageHelper::GetThumbnailDimensions(ImageHelper::ThumbnailSize::Small);
+    const QByteArray& bytes = PageJpeg(state.range(0) != 0);
+    ImageCodec::PixelScratch scratch;
+    ImageCodec::StageTimes times;
+    for (auto _ : state) {
+        QByteArray thumbnail = ImageOperations::Thumbnail(bytes, size, scratch, times);
+        benchmark::DoNotOptimize(thumbnail.constData());
+    }
+    const double n = double(state.iterations());
+    state.counters["decode_ms"] = double(times.decode.count()) / 1e6 / n;
+    state.counters["scale_ms"] = double(times.scale.count()) / 1e6 / n;
+    state.counters["encode_ms"] = double(times.encode.count()) / 1e6 / n;
+}
+BENCHMARK(BM_SmallThumbnailOnScratch)->ArgName("grey")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The second baseline of cropping: encoding the whole decoded page.
 void BM_FullEncode(benchmark::State& state)

@@ -3,6 +3,7 @@
 //   BM_FirstPage/pdf          PdfParser: open, count pages, page 1 rendered at 1080x1620 (JPEG)
 //   BM_BaselineFirstPage/pdf  QPdfDocument: load, count pages, render page 1 at 1080x1620
 //   BM_FirstPage/epub         EPubParser: open, count pages, page 1, decoded with QImageReader
+//                             (goal: within 1.15x of its baseline)
 //   BM_BaselineFirstPage/epub libzip read of the page's entry, decoded with QImageReader
 // The ratios of each pair are printed at the end (wall-clock time; the parsers work on the pool).
 // On a busy machine pass --benchmark_repetitions=5: the ratios then use the medians.

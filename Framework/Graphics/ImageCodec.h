@@ -3,8 +3,10 @@
 #include <QImage>
 #include <QSize>
 
+#include <chrono>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace Quillbeck::Framework::Graphics {
 
@@ -32,6 +34,33 @@ public:
     // the header; nothing (and no decoding) when `fit` picks none.
     static std::optional<QImage> DecodeFitted(const QByteArray& data,
                                               const std::function<std::optional<QSize>(QSize)>& fit);
+
+    // The calling thread's own CPU time: what a stage costs, whatever else runs on the
+    // machine (wall time on a loaded machine is mostly waiting for a core).
+    struct ThreadCpuClock
+    {
+        using duration = std::chrono::nanoseconds;
+        using rep = duration::rep;
+        using period = duration::period;
+        using time_point = std::chrono::time_point<ThreadCpuClock>;
+        static constexpr bool is_steady = true;
+        static time_point now() noexcept;
+    };
+    // Where one image job spent its time (ThreadCpuClock), stage by stage.
+    struct StageTimes
+    {
+        std::chrono::nanoseconds decode{0};
+        std::chrono::nanoseconds scale{0};
+        std::chrono::nanoseconds encode{0};
+    };
+    // Pixel memory that a loop keeps from one decode to the next; it only grows.
+    using PixelScratch = std::vector<quint32>;
+    // DecodeFitted for loops over many pages: a JPEG is decoded into `scratch` instead of
+    // new memory, and the decode and the scaling the rest of the way are timed apart. The
+    // same picture as DecodeFitted; it never refers to `scratch`.
+    static std::optional<QImage> DecodeFitted(const QByteArray& data,
+                                              const std::function<std::optional<QSize>(QSize)>& fit,
+                                              PixelScratch& scratch, StageTimes& times);
 
     // The image as JPEG, its alpha ignored, its resolution (dots per metre) kept.
     static QByteArray EncodeJpeg(const QImage& image, int quality = DefaultJpegQuality);

@@ -64,6 +64,34 @@ std::optional<QByteArray> ImageOperations::Resize(const QByteArray& page, std::o
     return ImageCodec::EncodeJpeg(*image);
 }
 
+namespace {
+
+std::function<std::optional<QSize>(QSize)> Exactly(QSize size)
+{
+    if (size.isEmpty())
+        throw ArgumentOutOfRangeException("The target size must be at least one pixel");
+    return [size](QSize) -> std::optional<QSize> { return size; };
+}
+
+} // namespace
+
+QByteArray ImageOperations::Thumbnail(const QByteArray& page, QSize size)
+{
+    const auto fit = Exactly(size);
+    return ImageCodec::EncodeJpeg(*ImageCodec::DecodeFitted(page, fit));
+}
+
+QByteArray ImageOperations::Thumbnail(const QByteArray& page, QSize size, ImageCodec::PixelScratch& scratch,
+                                      ImageCodec::StageTimes& times)
+{
+    const auto fit = Exactly(size);
+    const QImage image = *ImageCodec::DecodeFitted(page, fit, scratch, times);
+    const auto start = ImageCodec::ThreadCpuClock::now();
+    QByteArray jpeg = ImageCodec::EncodeJpeg(image);
+    times.encode += ImageCodec::ThreadCpuClock::now() - start;
+    return jpeg;
+}
+
 QRect ImageOperations::WideTileBounds(QSize largeTile, QSize tile)
 {
     if (tile.isEmpty())

@@ -1,4 +1,6 @@
 #pragma once
+#include "Framework/Graphics/ImageCodec.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
@@ -27,6 +29,15 @@ public:
     // size where the format allows it.
     static std::optional<QByteArray> Resize(const QByteArray& page, std::optional<quint32> targetWidth,
                                             std::optional<quint32> targetHeight);
+
+    // A book's thumbnail: the page stretched to exactly `size`, scaled down or, when the page
+    // is smaller than the thumbnail, up (so that a small first page still gives a cover).
+    // ArgumentOutOfRangeException for an empty size.
+    static QByteArray Thumbnail(const QByteArray& page, QSize size);
+    // The same for loops over many pages: the decoded page lives in `scratch`, and the
+    // decode, the scaling and the encoding are timed. The same bytes as Thumbnail.
+    static QByteArray Thumbnail(const QByteArray& page, QSize size, ImageCodec::PixelScratch& scratch,
+                                ImageCodec::StageTimes& times);
 
     // The wide live-tile picture of a large thumbnail: `tile` wide, centred, from a third
     // of the height down. Throws ArgumentOutOfRangeException when it does not fit.

@@ -95,11 +95,9 @@ QSize ImageHelper::GetThumbnailDimensions(ThumbnailSize size)
 
 QCoro::Task<std::optional<QByteArray>> ImageHelper::GenerateThumbnail(QByteArray page, ThumbnailSize size)
 {
-    quint32 width = 0;
-    quint32 height = 0;
-    GetThumbnailDimensions(size, width, height);
-    auto resize = ResizeImage(std::move(page), width, height);
-    co_return co_await std::move(resize);
+    const QSize dimensions = GetThumbnailDimensions(size);
+    auto work = [page, dimensions] { return std::optional<QByteArray>(ImageOperations::Thumbnail(page, dimensions)); };
+    co_return co_await ThreadHelper::RunOnPool(std::move(work));
 }
 
 // Each pool lambda is a named local moved into RunOnPool: g++ 12 destroys a temporary that

@@ -35,7 +35,9 @@ public:
     static void GetThumbnailDimensions(ThumbnailSize size, quint32& width, quint32& height);
     static QSize GetThumbnailDimensions(ThumbnailSize size);
 
-    // The page stretched to the thumbnail dimensions; nothing when it is smaller.
+    // The page stretched to the thumbnail dimensions, scaled up when it is smaller (a book
+    // whose first page is small still gets a cover): always an image. Fails with
+    // ArgumentOutOfRangeException before the display scale is known (0 x 0).
     static QCoro::Task<std::optional<QByteArray>> GenerateThumbnail(QByteArray page, ThumbnailSize size);
 
     // The page scaled to the targets (see ImageOperations::ScaledSize); nothing when it is

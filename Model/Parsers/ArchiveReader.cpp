@@ -302,6 +302,13 @@ qint64 ArchiveReader::ReadEntry(qint64 maxBytes, const std::function<void(const 
 
 QByteArray ArchiveReader::ReadEntry(qint64 maxBytes)
 {
+    QByteArray bytes;
+    ReadEntryInto(bytes, maxBytes);
+    return bytes;
+}
+
+qint64 ArchiveReader::ReadEntryInto(QByteArray& bytes, qint64 maxBytes)
+{
     if (!_entry)
         throw InvalidOperationException("no current archive entry");
     if (EntryIsEncrypted())
@@ -314,7 +321,11 @@ QByteArray ArchiveReader::ReadEntry(qint64 maxBytes)
         const qint64 declared = archive_entry_size(_entry);
         capacity = std::clamp<qint64>(declared + 1, 1, std::min(kMaxInitialCapacity, maxBytes + 1));
     }
-    QByteArray bytes(capacity, Qt::Uninitialized);
+    // All the memory the buffer has already; new memory only when the hint needs more.
+    if (!bytes.isDetached() || bytes.capacity() < capacity)
+        bytes = QByteArray(capacity, Qt::Uninitialized);
+    else
+        bytes.resize(std::min<qint64>(bytes.capacity(), maxBytes + 1));
     qint64 length = 0;
     for (;;) {
         if (length == bytes.size()) {
@@ -332,7 +343,7 @@ QByteArray ArchiveReader::ReadEntry(qint64 maxBytes)
     if (length > maxBytes)
         throw ArchiveLimitException(TooLarge(_name, maxBytes));
     bytes.truncate(length);
-    return bytes;
+    return length;
 }
 
 void ArchiveReader::SetReadSize(qint64 bytes)

@@ -38,6 +38,10 @@ public:
     // The current entry's decompressed bytes; FormatException when they pass `maxBytes`.
     // The size a header declares is only a hint: the buffer grows with the bytes that come.
     QByteArray ReadEntry(qint64 maxBytes);
+    // The same written into `bytes`, whose memory is reused when it is large enough (a loop
+    // keeps one buffer for all its pages); returns the length. What `bytes` held is lost,
+    // also after a failure.
+    qint64 ReadEntryInto(QByteArray& bytes, qint64 maxBytes);
     // Decompresses the current entry chunk by chunk; returns the byte count. FormatException
     // past `maxBytes`.
     qint64 ReadEntry(qint64 maxBytes, const std::function<void(const char*, qint64)>& sink);

@@ -419,11 +419,12 @@ struct FirstByName
     }
 };
 
-std::optional<QByteArray> ReadThumbnail(const QString& path, const ArchiveLimits& limits, const Flag& disposed)
+// The thumbnail image written into `into` (its memory reused); false when there is none.
+bool ReadThumbnail(const QString& path, const ArchiveLimits& limits, const Flag& disposed, QByteArray& into)
 {
     return WithZipFallback(
         path,
-        [&](ArchiveReader& reader) -> std::optional<QByteArray> {
+        [&](ArchiveReader& reader) -> bool {
             reader.SetReadSize(kHeaderReadSize);
             bool more = reader.NextEntry();
             const int formatCode = reader.FormatCode();
@@ -434,8 +435,10 @@ std::optional<QByteArray> ReadThumbnail(const QString& path, const ArchiveLimits
                 for (; more; more = reader.NextEntry()) {
                     ThrowIfSet(disposed);
                     CheckEntryCount(reader.EntryIndex() + 1, limits, path);
-                    if (IsPage(reader))
-                        return reader.ReadEntry(limits.MaxEntryBytes);
+                    if (IsPage(reader)) {
+                        reader.ReadEntryInto(into, limits.MaxEntryBytes);
+                        return true;
+                    }
                     if (reader.EntryIsFile())
                         reader.ReadEntry(limits.MaxTotalBytes, [&](const char*, qint64 n) {
                         if ((total += n) > limits.MaxTotalBytes)
@@ -443,12 +446,11 @@ std::optional<QByteArray> ReadThumbnail(const QString& path, const ArchiveLimits
                                                         + std::to_string(limits.MaxTotalBytes) + " bytes");
                     });
                 }
-                return std::nullopt;
+                return false;
             }
             // The first page in archive order is read on the way: most archives store their
             // pages by name, and then it is the one wanted and the archive is read once.
             FirstByName first;
-            std::optional<QByteArray> early;
             int earlyOrdinal = -1;
             bool failedEarly = false;
             for (; more; more = reader.NextEntry()) {
@@ -458,7 +460,7 @@ std::optional<QByteArray> ReadThumbnail(const QString& path, const ArchiveLimits
                     earlyOrdinal = first.ordinal;
                     try {
                         reader.SetReadSize(kContentReadSize);
-                        early = reader.ReadEntry(limits.MaxEntryBytes);
+                        reader.ReadEntryInto(into, limits.MaxEntryBytes);
                         reader.SetReadSize(kHeaderReadSize);
                     } catch (const std::exception&) {
                         // Whether this failure matters depends on the entries after it:
@@ -479,21 +481,24 @@ std::optional<QByteArray> ReadThumbnail(const QString& path, const ArchiveLimits
                 }
             }
             if (!first.name)
-                return std::nullopt;
+                return false;
             if (!failedEarly && first.ordinal == earlyOrdinal)
-                return early;
-            return ReadArchivePage(path, formatCode, first.ordinal, *first.name, limits.MaxEntryBytes, nullptr,
+                return true;
+            into = ReadArchivePage(path, formatCode, first.ordinal, *first.name, limits.MaxEntryBytes, nullptr,
                                    disposed);
+            return true;
         },
-        [&]() -> std::optional<QByteArray> {
+        [&]() -> bool {
             ZipFallbackReader zip(path);
             CheckEntryCount(zip.EntryCount(), limits, path);
             for (qint64 i = 0; i < zip.EntryCount(); ++i) {
                 const QString name = zip.EntryName(i);
-                if (!name.endsWith(QLatin1Char('/')) && ExtensionsHelper::IsImage(name))
-                    return zip.ReadEntry(i, limits.MaxEntryBytes);
+                if (!name.endsWith(QLatin1Char('/')) && ExtensionsHelper::IsImage(name)) {
+                    into = zip.ReadEntry(i, limits.MaxEntryBytes);
+                    return true;
+                }
             }
-            return std::nullopt;
+            return false;
         });
 }
 
@@ -592,7 +597,12 @@ QCoro::Task<PageInfoPtr> GetThumbnailAsync(std::shared_ptr<CbzParser::State> sta
     state->archive = path;
     const ArchiveLimits limits = ArchiveLimits::Current();
     Flag disposed = state->lifetime.DisposedFlag();
-    auto work = [path, limits, disposed] { return ReadThumbnail(path, limits, disposed); };
+    auto work = [path, limits, disposed]() -> std::optional<QByteArray> {
+        QByteArray bytes;
+        if (!ReadThumbnail(path, limits, disposed, bytes))
+            return std::nullopt;
+        return bytes;
+    };
     std::optional<QByteArray> bytes = co_await ThreadHelper::RunOnPool(std::move(work));
     state->lifetime.ThrowIfCancelled();
     if (!bytes)
@@ -627,6 +637,15 @@ QCoro::Task<PageInfoPtr> CbzParser::GetPage(PageRequest pageRequest)
 QCoro::Task<PageInfoPtr> CbzParser::GetThumbnail(QString path)
 {
     return GetThumbnailAsync(_state, std::move(path));
+}
+
+IBookParser::ThumbnailReader CbzParser::BlockingThumbnailReader(const QString& path)
+{
+    _state->lifetime.ThrowIfDisposed("GetThumbnail");
+    _state->archive = path;
+    const ArchiveLimits limits = ArchiveLimits::Current();
+    Flag disposed = _state->lifetime.DisposedFlag();
+    return [path, limits, disposed](QByteArray& into) { return ReadThumbnail(path, limits, disposed, into); };
 }
 
 void CbzParser::Dispose()

@@ -37,6 +37,7 @@ public:
     // the first image entry by plain name order; second ZIP reader: the first image entry
     // in directory order.
     QCoro::Task<PageInfoPtr> GetThumbnail(QString path) override;
+    ThumbnailReader BlockingThumbnailReader(const QString& path) override;
     void Dispose() override;
 
     // What Open found.

@@ -28,6 +28,9 @@ struct EPubParser::State
     std::optional<QStringList> imagePages;
     // The container path of each page, so that a page is read without parsing the package again.
     QStringList imagePaths;
+    // The first page, read by Open on its way through the container: the reading page and
+    // the backgrounds ask for it right after Open. Served once, then read like any page.
+    std::optional<QByteArray> firstPage;
     bool opened = false;
 };
 
@@ -77,14 +80,39 @@ std::function<bool()> StopWhenSet(Flag disposed)
     return [disposed = std::move(disposed)] { return disposed->load(std::memory_order_relaxed); };
 }
 
-EPubParser::ImagePageList ReadPageList(const QString& path, const Flag& disposed)
+// The bytes of the page at that container path; empty when it is missing.
+QByteArray ReadEntry(ePubReader::ZipContainer& zip, const QString& entryPath)
 {
-    return WithOpenError(path, [&] {
+    const std::optional<qsizetype> entry = entryPath.isEmpty() ? std::nullopt : zip.Find(entryPath);
+    return entry ? zip.Read(*entry) : QByteArray();
+}
+
+struct OpenedBook
+{
+    EPubParser::ImagePageList pages;
+    std::optional<QByteArray> firstPage;
+};
+
+OpenedBook ReadPageList(const QString& path, const Flag& disposed)
+{
+    OpenedBook opened = WithOpenError(path, [&] {
         if (disposed->load(std::memory_order_relaxed))
             throw OperationCanceledException();
         Epub epub(path, CurrentLimits());
-        return EPubParser::CalculateImagePages(epub, false, StopWhenSet(disposed));
+        OpenedBook book;
+        book.pages = EPubParser::CalculateImagePages(epub, false, StopWhenSet(disposed));
+        if (!book.pages.ImagePaths.isEmpty()) {
+            // A page that does not read is left for GetPage, which reports it.
+            try {
+                QByteArray first = ReadEntry(epub.Zip(), book.pages.ImagePaths.first());
+                if (!first.isEmpty())
+                    book.firstPage = std::move(first);
+            } catch (const std::exception&) {
+            }
+        }
+        return book;
     });
+    return opened;
 }
 
 struct Thumbnail
@@ -117,8 +145,7 @@ QByteArray ReadPage(const QString& path, const QString& entryPath, const QString
     if (cancelled->load(std::memory_order_relaxed))
         throw OperationCanceledException();
     ePubReader::ZipContainer zip = ePubReader::ZipContainer::OpenFile(path, CurrentLimits());
-    const std::optional<qsizetype> entry = entryPath.isEmpty() ? std::nullopt : zip.Find(entryPath);
-    const QByteArray bytes = entry ? zip.Read(*entry) : QByteArray();
+    const QByteArray bytes = ReadEntry(zip, entryPath);
     if (bytes.isEmpty())
         throw FormatException("The image '" + href.toStdString() + "' of page " + std::to_string(index + 1)
                               + " is missing from the EPUB file.");
@@ -133,11 +160,12 @@ QCoro::Task<void> OpenAsync(std::shared_ptr<EPubParser::State> state, QString pa
     state->opened = true;
     state->archive = path;
     auto work = [path, disposed = state->lifetime.DisposedFlag()] { return ReadPageList(path, disposed); };
-    EPubParser::ImagePageList pages = co_await ThreadHelper::RunOnPool(std::move(work));
+    OpenedBook book = co_await ThreadHelper::RunOnPool(std::move(work));
     state->lifetime.ThrowIfCancelled();
-    state->images = std::move(pages.Images);
-    state->imagePages = std::move(pages.ImagePages);
-    state->imagePaths = std::move(pages.ImagePaths);
+    state->images = std::move(book.pages.Images);
+    state->imagePages = std::move(book.pages.ImagePages);
+    state->imagePaths = std::move(book.pages.ImagePaths);
+    state->firstPage = std::move(book.firstPage);
 }
 
 QCoro::Task<PageInfoPtr> GetPageAsync(std::shared_ptr<EPubParser::State> state, PageRequest request)
@@ -149,6 +177,8 @@ QCoro::Task<PageInfoPtr> GetPageAsync(std::shared_ptr<EPubParser::State> state, 
         throw ArgumentOutOfRangeException("page index " + std::to_string(request.Index) + " is outside the "
                                               + std::to_string(count) + " pages of the book",
                                           "pageRequest");
+    if (request.Index == 0 && state->firstPage)
+        co_return std::make_unique<PageInfo>(*std::exchange(state->firstPage, std::nullopt));
     const QString path = state->archive;
     const QString href = state->imagePages->at(request.Index);
     const QString entryPath = state->imagePaths.value(request.Index);
@@ -265,6 +295,7 @@ void EPubParser::Dispose()
     if (_state->imagePages)
         _state->imagePages->clear();
     _state->imagePaths.clear();
+    _state->firstPage.reset();
     _state->archive.clear();
 }
 

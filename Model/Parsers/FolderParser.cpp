@@ -128,6 +128,20 @@ QCoro::Task<PageInfoPtr> FolderParser::GetThumbnail(QString path)
     return GetThumbnailAsync(_state, std::move(path));
 }
 
+IBookParser::ThumbnailReader FolderParser::BlockingThumbnailReader(const QString& path)
+{
+    _state->lifetime.ThrowIfDisposed("GetThumbnail");
+    _state->folder = path;
+    const qint64 maxBytes = ArchiveLimits::Current().MaxEntryBytes;
+    return [path, maxBytes](QByteArray& into) {
+        const QStringList images = ListImages(path);
+        if (images.isEmpty())
+            return false;
+        into = ParserSupport::ReadFile(images.first(), maxBytes);
+        return true;
+    };
+}
+
 void FolderParser::Dispose()
 {
     _state->lifetime.MarkDisposed();

@@ -21,6 +21,7 @@ public:
     QCoro::Task<PageInfoPtr> GetPage(PageRequest pageRequest) override;
     // The first image file in the folder's listing order (not page order).
     QCoro::Task<PageInfoPtr> GetThumbnail(QString path) override;
+    ThumbnailReader BlockingThumbnailReader(const QString& path) override;
     void Dispose() override;
 
     // Full paths in page order.

@@ -2,8 +2,11 @@
 #include "Model/Parsers/PageInfo.h"
 #include "Model/Parsers/PageRequest.h"
 
+#include <QByteArray>
 #include <QString>
 #include <qcoro/qcorotask.h>
+
+#include <functional>
 
 namespace Quillbeck::Vellix::Model::Parsers {
 
@@ -55,6 +58,17 @@ public:
     // The image to make the book's thumbnail from, found by the cheapest scan and without a
     // prior Open; nothing when the book holds no usable image.
     virtual QCoro::Task<PageInfoPtr> GetThumbnail(QString path) = 0;
+    // GetThumbnail's reading as one blocking call, for pool work that goes on with the image
+    // on the same thread (the thumbnail loop): the same image's bytes written into `into`,
+    // whose memory is reused; false when the book holds no usable image. Made on the main
+    // thread; the call touches nothing of the parser and fails as GetThumbnail would. Empty
+    // when the parser has no such call: use GetThumbnail.
+    using ThumbnailReader = std::function<bool(QByteArray& into)>;
+    virtual ThumbnailReader BlockingThumbnailReader(const QString& path)
+    {
+        Q_UNUSED(path);
+        return {};
+    }
     // Drops the page list and whatever the parser keeps open or in memory, and cancels its
     // running tasks. Pages already handed out stay valid.
     virtual void Dispose() = 0;

@@ -3,8 +3,17 @@
 // folders on two levels.
 //   BM_FullRefresh/2000    scan, merge and save of the whole library (goal: under 3 s)
 //   BM_LoadFromStorage/10000  start-up load of 10,000 books (goal: under 300 ms)
-//   BM_Thumbnails/500      small thumbnails of a 500-book shelf (goal: 600 books/s, at most
-//                          6 ms of CPU per book)
+//   BM_Thumbnails/500      small thumbnails of a 500-book shelf with every core (goal: 1,000
+//                          books/s, at most 7 ms of CPU per book, under 80 MiB)
+//   BM_ThumbnailsOneThread/500  the same with a pool of one thread (goal: at most 6 ms of CPU
+//                          per book)
+//   BM_BaselineReducedDecode    the floor of one book: libjpeg's reduced-scale decode of its
+//                          first page alone, through QImageReader, on one thread
+// The thumbnail runs report books_per_s, cpu_ms_per_book, cores_used (CPU over wall time),
+// each stage's milliseconds per book (work on the pool or the main thread, and the waits
+// between: see ThumbnailStageClock) and, on one thread, cpu_over_floor against the baseline
+// of the same run. Only the 500 books the thumbnail runs need are written when the whole
+// library is not cached (--benchmark_filter=Thumbnails|Baseline).
 // Every benchmark also reports the process's peak memory so far (goal: under 300 MB).
 #include "Model/Helpers/ImageHelper.h"
 #include "Model/Library.h"
@@ -12,6 +21,8 @@
 #include "Model/Storage/BooksDatabase.h"
 #include "Model/Storage/LocalFolder.h"
 #include "Model/Storage/StorageManager.h"
+#include "Model/ThumbnailStageClock.h"
+#include "Framework/Utils/ThreadHelper.h"
 #include "Platform/FutureAccessListManager.h"
 
 #include <QBuffer>
@@ -19,7 +30,9 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QImageReader>
 #include <QPainter>
+#include <QThreadPool>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <qcoro/qcorotask.h>
@@ -163,16 +176,29 @@ QByteArray Page(int seed)
 // The user's cache folder, taken before the data folders move to a temporary home.
 QString g_cacheRoot;
 
-QString LibraryRoot()
+constexpr int kAllBooks = kTopFolders * kSubFolders * kBooksPerFolder;
+
+QString LibraryRoot(int books)
 {
-    return g_cacheRoot + QStringLiteral("/vellix-bench/library-2000-v2");
+    if (books == kAllBooks)
+        return g_cacheRoot + QStringLiteral("/vellix-bench/library-2000-v2");
+    return g_cacheRoot + QStringLiteral("/vellix-bench/library-%1-v2").arg(books);
 }
 
-// Written once; a marker written last tells a complete library from a broken run.
-QString EnsureLibrary()
+QString CompleteMarker(const QString& root)
 {
-    const QString root = LibraryRoot();
-    const QString marker = root + QStringLiteral("/.complete");
+    return root + QStringLiteral("/.complete");
+}
+
+// Written once; a marker written last tells a complete library from a broken run. A run that
+// needs fewer books takes them from the whole library when it is there, else writes its own
+// (the same books, in the same folders).
+QString EnsureLibrary(int books = kAllBooks)
+{
+    if (QFile::exists(CompleteMarker(LibraryRoot(kAllBooks))))
+        return LibraryRoot(kAllBooks);
+    const QString root = LibraryRoot(books);
+    const QString marker = CompleteMarker(root);
     if (QFile::exists(marker))
         return root;
     QDir(root).removeRecursively();
@@ -181,8 +207,11 @@ QString EnsureLibrary()
     for (int p = 1; p <= kPages; ++p)
         entries.push_back({QStringLiteral("page%1.jpg").arg(p, 2, 10, QLatin1Char('0')), pages[p % 2]});
     const QByteArray cbz = VellixFixtures::MakeArchive(VellixFixtures::Kind::ZipStore, entries);
+    const int folders = (books + kBooksPerFolder - 1) / kBooksPerFolder;
     for (int t = 0; t < kTopFolders; ++t)
         for (int s = 0; s < kSubFolders; ++s) {
+            if (t * kSubFolders + s >= folders)
+                continue;
             const QString folder = QStringLiteral("%1/Series %2/Volume set %3").arg(root).arg(t).arg(s);
             QDir().mkpath(folder);
             for (int b = 0; b < kBooksPerFolder; ++b) {
@@ -258,53 +287,125 @@ void BM_LoadFromStorage(benchmark::State& state)
     state.counters["peak_MB"] = PeakMegabytes();
 }
 
-void BM_Thumbnails(benchmark::State& state)
+std::vector<BookPtr> ThumbnailShelfBooks(const QString& root, int count)
+{
+    std::vector<BookPtr> books;
+    for (int i = 0; i < count; ++i) {
+        const int folder = i / kBooksPerFolder;
+        books.push_back(Book::CreateFromFile(QStringLiteral("%1/Series %2/Volume set %3/Book %4.cbz")
+                                                 .arg(root)
+                                                 .arg(folder / kSubFolders)
+                                                 .arg(folder % kSubFolders)
+                                                 .arg(i % kBooksPerFolder + 1)));
+    }
+    return books;
+}
+
+// The floor of the one-thread run, measured in the same run.
+double g_floorMs = 0;
+
+void RunThumbnails(benchmark::State& state)
 {
     const int count = static_cast<int>(state.range(0));
-    const QString root = EnsureLibrary();
+    const QString root = EnsureLibrary(count);
     Helpers::ImageHelper::SetPixelsRatio(1.0);
     EmptyStorage();
     Library& library = Library::Instance();
     auto shelf = std::make_shared<Shelf>();
     shelf->Name = QStringLiteral("Shelf");
-    for (int i = 0; i < count; ++i) {
-        const int folder = i / kBooksPerFolder;
-        shelf->Books.push_back(Book::CreateFromFile(QStringLiteral("%1/Series %2/Volume set %3/Book %4.cbz")
-                                                        .arg(root)
-                                                        .arg(folder / kSubFolders)
-                                                        .arg(folder % kSubFolders)
-                                                        .arg(i % kBooksPerFolder + 1)));
-    }
+    shelf->Books = ThumbnailShelfBooks(root, count);
     library.Shelf->Shelves.push_back(shelf);
     Await(StorageManager::SaveBooks(shelf->Books));
     double cpu = 0;
+    double wall = 0;
+    ThumbnailStageClock::Reset();
     for (auto _ : state) {
         state.PauseTiming();
         for (const auto& book : shelf->Books)
             book->HasThumbnail = false;
         QDir(StorageManager::LocalFolderPath() + QStringLiteral("/thumbnails")).removeRecursively();
         const double cpuBefore = CpuSeconds();
+        const auto wallBefore = std::chrono::steady_clock::now();
         state.ResumeTiming();
         Await(library.GenerateThumbnails(shelf));
         state.PauseTiming();
         cpu += CpuSeconds() - cpuBefore;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
         for (const auto& book : shelf->Books)
             if (!book->HasThumbnail)
                 state.SkipWithError("a book got no thumbnail");
         state.ResumeTiming();
     }
+    const double books = double(state.iterations() * count);
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["books_per_s"] = benchmark::Counter(double(state.iterations() * count), benchmark::Counter::kIsRate);
-    state.counters["cpu_ms_per_book"] = cpu * 1000.0 / double(state.iterations() * count);
+    state.counters["books_per_s"] = benchmark::Counter(books, benchmark::Counter::kIsRate);
+    state.counters["cpu_ms_per_book"] = cpu * 1000.0 / books;
+    state.counters["cores_used"] = wall > 0 ? cpu / wall : 0;
+    const ThumbnailStageClock::Totals stages = ThumbnailStageClock::Read();
+    for (int i = 0; i < ThumbnailStageClock::StageCount; ++i)
+        state.counters[std::string(ThumbnailStageClock::Name(ThumbnailStageClock::Stage(i))) + "_ms"] =
+            stages.milliseconds[size_t(i)] / books;
+    if (g_floorMs > 0) {
+        state.counters["floor_ms"] = g_floorMs;
+        state.counters["cpu_over_floor"] = cpu * 1000.0 / books / g_floorMs;
+    }
     QFile cover(QStringLiteral("%1/Series 0/Volume set 0/Book 1.cbz").arg(root));
     state.counters["book_MB"] = double(cover.size()) / (1024.0 * 1024.0);
     state.counters["peak_MB"] = PeakMegabytes();
+    library.Shelf->Shelves.clear();
+}
+
+void BM_Thumbnails(benchmark::State& state)
+{
+    RunThumbnails(state);
+}
+
+// The pool of background loops shrunk to one thread for the run.
+void BM_ThumbnailsOneThread(benchmark::State& state)
+{
+    QThreadPool* pool = Quillbeck::Framework::Utils::ThreadHelper::LowPriorityPool();
+    const int threads = pool->maxThreadCount();
+    pool->setMaxThreadCount(1);
+    RunThumbnails(state);
+    pool->setMaxThreadCount(threads);
+}
+
+// libjpeg's reduced decode of a book's first page, as the thumbnail needs it, and nothing else.
+void BM_BaselineReducedDecode(benchmark::State& state)
+{
+    const QString root = EnsureLibrary(500);
+    Helpers::ImageHelper::SetPixelsRatio(1.0);
+    const QSize target = Helpers::ImageHelper::GetThumbnailDimensions(Helpers::ImageHelper::ThumbnailSize::Small);
+    // The first page as the archive stores it: page01.jpg is the second drawing.
+    const QByteArray page = Page(2);
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = CpuSeconds();
+        QBuffer buffer;
+        buffer.setData(page);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer, "jpeg");
+        const QSize stored = reader.size();
+        reader.setScaledSize(QSize((stored.width() + 7) / 8, (stored.height() + 7) / 8));
+        QImage image = reader.read();
+        benchmark::DoNotOptimize(image.constBits());
+        cpu += CpuSeconds() - before;
+    }
+    g_floorMs = cpu * 1000.0 / double(state.iterations());
+    state.counters["cpu_ms"] = g_floorMs;
+    state.SetLabel(QStringLiteral("%1 KiB page to %2x%3 by way of 1/8")
+                       .arg(page.size() / 1024)
+                       .arg(target.width())
+                       .arg(target.height())
+                       .toStdString());
 }
 
 } // namespace
 
 BENCHMARK(BM_FullRefresh)->Arg(2000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 BENCHMARK(BM_LoadFromStorage)->Arg(10000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_BaselineReducedDecode)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_ThumbnailsOneThread)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Thumbnails)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 
 int main(int argc, char** argv)

@@ -4,6 +4,8 @@
 #include "Model/Storage/StorageManager.h"
 #include "Model/Parsers/ArchiveFixtures.h"
 #include "common/TestSupport.h"
+#include "Framework/Graphics/ImageOperations.h"
+#include "Framework/Graphics/TestImages.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,6 +23,8 @@ using VellixTest::Await;
 using namespace VellixFixtures;
 
 namespace {
+
+QByteArray ReadAll(const QString& path);
 
 class LibraryThumbnailsTest : public ::testing::Test
 {
@@ -87,12 +91,18 @@ TEST_F(LibraryThumbnailsTest, TheLoopMakesMissingThumbnailsAndCountsFailures)
     EXPECT_EQ(_events.last(), "end");
     QStringList generated = _events.mid(1, _events.size() - 2);
     generated.sort();
-    // The tiny page makes no file but still counts as an attempt that ended well.
     EXPECT_EQ(generated, (QStringList{"good1.cbz", "good2.cbz", "tiny.cbz"}));
     EXPECT_FALSE(lib.IsGeneratingThumbnails());
     EXPECT_TRUE(good1->HasThumbnail);
     EXPECT_TRUE(ThumbnailFileExists(*good1, ImageHelper::ThumbnailSize::Small));
-    EXPECT_FALSE(tiny->HasThumbnail);
+    // A first page smaller than the thumbnail still gives the book its cover.
+    EXPECT_TRUE(tiny->HasThumbnail);
+    EXPECT_TRUE(ThumbnailFileExists(*tiny, ImageHelper::ThumbnailSize::Small));
+    EXPECT_EQ(TestImages::Decode(ReadAll(StorageManager::LocalFolderPath() + "/thumbnails/" +
+                                         StorageManager::GetThumbnailName(tiny->Id, ImageHelper::ThumbnailSize::Small)))
+                  .size(),
+              QSize(160, 230));
+    EXPECT_EQ(Await(StorageManager::LoadBook(tiny->Id))->HasThumbnail, true);
     EXPECT_EQ(tiny->FailedThumbnailCount, 0);
     EXPECT_EQ(broken->FailedThumbnailCount, 1);
     EXPECT_EQ(noImage->FailedThumbnailCount, 1);
@@ -107,7 +117,7 @@ TEST_F(LibraryThumbnailsTest, TheLoopMakesMissingThumbnailsAndCountsFailures)
     EXPECT_EQ(broken->FailedThumbnailCount, Library::MaxFailedThumbnailCount);
 
     // A shelf whose books all have thumbnails (or are skipped): only begin and end.
-    for (const auto& book : {broken, noImage, tiny})
+    for (const auto& book : {broken, noImage})
         std::erase(lib.Shelf->Books, book);
     _events.clear();
     Await(lib.GenerateThumbnails(lib.Shelf));
@@ -146,6 +156,18 @@ TEST_F(LibraryThumbnailsTest, SizesAndTheirOrder)
     EXPECT_EQ(_events, QStringList{"book.cbz"});
     EXPECT_TRUE(book->HasThumbnail);
     EXPECT_EQ(empty->FailedThumbnailCount, 0);
+}
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray SmallThumbnailOf(const Book& book)
+{
+    return ReadAll(StorageManager::LocalFolderPath() + "/thumbnails/" +
+                   StorageManager::GetThumbnailName(book.Id, ImageHelper::ThumbnailSize::Small));
 }
 
 int ThumbnailFiles()
@@ -204,6 +226,22 @@ TEST_F(LibraryThumbnailsTest, ABookRemovedWhileItsThumbnailIsMadeGetsNothingWrit
     EXPECT_EQ(ThumbnailFiles(), 0);
 }
 
+// The reading page and a finished download start a thumbnail without waiting for it; the
+// library may be replaced meanwhile (a restart, a test), and the late end touches nothing
+// of the old one.
+TEST_F(LibraryThumbnailsTest, AThumbnailThatEndsAfterItsLibraryIsGoneTouchesNothing)
+{
+    const BookPtr book = AddBook("a.cbz", Comic());
+    for (int i = 0; i < 3; ++i) {
+        auto make = Library::Instance().GenerateThumbnail(book);
+        _subs.clear();
+        Library::ResetInstance();
+        Await(std::move(make));
+    }
+    EXPECT_TRUE(_events.isEmpty());
+    EXPECT_EQ(ThumbnailFiles(), 0);
+}
+
 TEST_F(LibraryThumbnailsTest, StoppingAndSwitchingOff)
 {
     Library& lib = Library::Instance();
@@ -218,6 +256,57 @@ TEST_F(LibraryThumbnailsTest, StoppingAndSwitchingOff)
     _events.clear();
     Await(lib.GenerateThumbnails(lib.Shelf));
     EXPECT_TRUE(_events.isEmpty());
+}
+
+// Every thumbnail the loop makes is the one the road before it made: the first page (a
+// WebP one turned into JPEG first) resized to the thumbnail's two sides, byte for byte.
+TEST_F(LibraryThumbnailsTest, TheLoopsThumbnailsAreTheBytesOfTheRoadBefore)
+{
+    using Quillbeck::Framework::Graphics::ImageOperations;
+    struct Case
+    {
+        const char* name;
+        QByteArray firstPage;
+        const char* entry;
+    };
+    const Case cases[] = {
+        {"scan.cbz", MakeImage(1600, 2400, "JPEG", 1, 90), "p1.jpg"},
+        {"odd.cbz", MakeImage(1001, 1499, "JPEG", 2), "p1.jpg"},
+        {"grey.cbz", TestImages::Encode(TestImages::Decode(MakeImage(700, 1000, "JPEG", 3)).convertToFormat(
+                                            QImage::Format_Grayscale8),
+                                        "jpeg", 85),
+         "p1.jpg"},
+        {"png.cbz", MakeImage(480, 700, "PNG", 4), "p1.png"},
+        {"webp.cbz", MakeImage(640, 960, "WEBP", 5), "p1.webp"},
+        {"deflated.cbz", MakeImage(900, 1300, "JPEG", 6), "p1.jpg"},
+    };
+    std::vector<std::pair<BookPtr, QByteArray>> books;
+    for (const Case& c : cases) {
+        const Kind kind = QByteArray(c.name) == "deflated.cbz" ? Kind::ZipDeflate : Kind::ZipStore;
+        const QByteArray archive =
+            MakeArchive(kind, {{c.entry, c.firstPage}, {"p2.jpg", MakeImage(300, 400, "JPEG", 9)}});
+        books.emplace_back(AddBook(c.name, archive), c.firstPage);
+    }
+    // A folder book reads its first image file.
+    const QString folder = _dir.path() + "/folder book";
+    QDir().mkpath(folder);
+    const QByteArray folderPage = MakeImage(820, 1180, "JPEG", 7);
+    WriteFile(folder + "/001.jpg", folderPage);
+    WriteFile(folder + "/002.jpg", MakeImage(300, 400, "JPEG", 8));
+    BookPtr folderBook = Book::CreateFromFolder(folder, "folder book");
+    Library::Instance().Shelf->Books.push_back(folderBook);
+    Await(folderBook->Save());
+    books.emplace_back(folderBook, folderPage);
+
+    Await(Library::Instance().GenerateThumbnails(Library::Instance().Shelf));
+    for (const auto& [book, page] : books) {
+        SCOPED_TRACE(book->FileName.toStdString());
+        ASSERT_TRUE(book->HasThumbnail);
+        const std::optional<QByteArray> before =
+            ImageOperations::Resize(ImageOperations::ConvertWebpToJpg(page), 160u, 230u);
+        ASSERT_TRUE(before);
+        EXPECT_EQ(SmallThumbnailOf(*book), *before);
+    }
 }
 
 } // namespace

@@ -3,7 +3,12 @@
 #include "Framework/Graphics/TestImages.h"
 #include "Framework/Utils/Exceptions.h"
 
+#include <QColorSpace>
+#include <QImageReader>
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace Quillbeck::Framework::Graphics;
 using Quillbeck::Framework::Utils::ArgumentException;
@@ -203,4 +208,151 @@ TEST(ImageOperationsTest, WebpBecomesJpegAndOtherContentStays)
     } catch (const FormatException& e) {
         EXPECT_TRUE(QByteArray(e.what()).startsWith("The WebP page can't be decoded")) << e.what();
     }
+}
+
+namespace {
+
+// A page with detail in every block, so that any change in decoding or scaling shows.
+QImage DetailedPage(QSize size, int seed)
+{
+    QImage page(size, QImage::Format_RGB32);
+    quint32 state = 2463534242u ^ quint32(seed * 7919);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(page.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            const int noise = int(state % 48);
+            line[x] = qRgb((x * 255 / size.width() + noise) & 255, (y * 255 / size.height() + noise) & 255,
+                           ((x / 17 + y / 23) % 2 ? 210 : 40) + noise / 4);
+        }
+    }
+    return page;
+}
+
+QByteArray EncodeWith(const QImage& image, const std::function<void(QImageWriter&)>& configure = {})
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setQuality(88);
+    if (configure)
+        configure(writer);
+    writer.write(image);
+    return out;
+}
+
+} // namespace
+
+// Thumbnails made on a loop's scratch memory, stage by stage, are the very bytes the
+// one-step road gives (the road every thumbnail took so far: Resize to both sides), for
+// pages of every kind, one after the other on the same scratch (nothing of one page's
+// metadata may stay for the next).
+TEST(ImageOperationsTest, ThumbnailsOnScratchMemoryAreTheBytesOfTheOneStepRoad)
+{
+    QImage withProfile = DetailedPage({800, 1200}, 3);
+    withProfile.setColorSpace(QColorSpace::SRgb);
+    QImage withText = DetailedPage({800, 1200}, 4);
+    withText.setText(QStringLiteral("Description"), QStringLiteral("scanned by a reader"));
+    QImage dense = DetailedPage({800, 1200}, 5);
+    dense.setDotsPerMeterX(11811); // 300 dpi
+    dense.setDotsPerMeterY(11811);
+    struct Case
+    {
+        const char* name;
+        QByteArray page;
+        QSize size;
+    };
+    const Case cases[] = {
+        {"scan to small", EncodeWith(DetailedPage({1600, 2400}, 1)), {160, 230}},
+        {"scan to large", EncodeWith(DetailedPage({1600, 2400}, 1)), {330, 470}},
+        {"odd sides", EncodeWith(DetailedPage({1601, 2399}, 2)), {160, 230}},
+        {"exactly an eighth", EncodeWith(DetailedPage({1280, 1840}, 2)), {160, 230}},
+        {"a quarter and some", EncodeWith(DetailedPage({700, 1000}, 6)), {160, 230}},
+        {"profile", EncodeWith(withProfile), {160, 230}},
+        {"text", EncodeWith(withText), {160, 230}},
+        {"after text, none", EncodeWith(DetailedPage({800, 1200}, 7)), {160, 230}},
+        {"resolution", EncodeWith(dense), {160, 230}},
+        {"after resolution, none", EncodeWith(DetailedPage({800, 1200}, 8)), {160, 230}},
+        {"grey", EncodeWith(DetailedPage({900, 1300}, 9).convertToFormat(QImage::Format_Grayscale8)), {160, 230}},
+        {"progressive", EncodeWith(DetailedPage({900, 1300}, 10), [](QImageWriter& w) { w.setProgressiveScanWrite(true); }),
+         {160, 230}},
+        {"optimised", EncodeWith(DetailedPage({900, 1300}, 11), [](QImageWriter& w) { w.setOptimizedWrite(true); }),
+         {160, 230}},
+        {"turned", TestImages::JpegWithOrientation(DetailedPage({600, 900}, 12), 6), {160, 230}},
+        {"png", TestImages::Encode(DetailedPage({500, 700}, 13), "png"), {160, 230}},
+        {"as large as the thumbnail", EncodeWith(DetailedPage({160, 230}, 14)), {160, 230}},
+        // Smaller than the thumbnail: no road made one before; the one-step road is the reference.
+        {"smaller than the thumbnail", EncodeWith(DetailedPage({100, 150}, 15)), {160, 230}},
+    };
+    ImageCodec::PixelScratch scratch;
+    ImageCodec::StageTimes times;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray oneStep = ImageOperations::Thumbnail(c.page, c.size);
+        const std::optional<QByteArray> before =
+            ImageOperations::Resize(c.page, quint32(c.size.width()), quint32(c.size.height()));
+        if (before)
+            EXPECT_EQ(oneStep, *before);
+        else
+            EXPECT_STREQ(c.name, "smaller than the thumbnail");
+        const QByteArray onScratch = ImageOperations::Thumbnail(c.page, c.size, scratch, times);
+        EXPECT_EQ(onScratch, oneStep);
+        EXPECT_EQ(TestImages::Decode(onScratch), TestImages::Decode(oneStep));
+    }
+    EXPECT_GT(times.decode.count(), 0);
+    EXPECT_GT(times.scale.count(), 0);
+    EXPECT_GT(times.encode.count(), 0);
+}
+
+// Pages of one size are decoded into the same memory, page after page.
+TEST(ImageOperationsTest, ThumbnailsOfSameSizedPagesReuseTheScratchMemory)
+{
+    ImageCodec::PixelScratch scratch;
+    ImageCodec::StageTimes times;
+    ImageOperations::Thumbnail(EncodeWith(DetailedPage({1600, 2400}, 1)), {160, 230}, scratch, times);
+    ASSERT_FALSE(scratch.empty());
+    const quint32* memory = scratch.data();
+    const size_t words = scratch.size();
+    QByteArray last;
+    for (int seed = 2; seed < 5; ++seed) {
+        last = EncodeWith(DetailedPage({1600, 2400}, seed));
+        ImageOperations::Thumbnail(last, {160, 230}, scratch, times);
+    }
+    EXPECT_EQ(scratch.data(), memory);
+    EXPECT_EQ(scratch.size(), words);
+    // The last page at an eighth is what the memory holds: the decoder wrote there.
+    ASSERT_GE(words, size_t(200 * 300));
+    const QImage held(reinterpret_cast<const uchar*>(scratch.data()), 200, 300, 200 * 4, QImage::Format_RGB32);
+    QBuffer buffer(&last);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "jpeg");
+    reader.setScaledSize({200, 300});
+    EXPECT_EQ(held, reader.read().convertToFormat(QImage::Format_RGB32));
+}
+
+// A first page smaller than the thumbnail still gives one, stretched up to the thumbnail's
+// size, on either road.
+TEST(ImageOperationsTest, APageSmallerThanTheThumbnailIsScaledUp)
+{
+    ImageCodec::PixelScratch scratch;
+    ImageCodec::StageTimes times;
+    const QImage upright = TestImages::TwoBands(QSize(40, 60), Qt::red, Qt::blue);
+    for (const QByteArray& page : {TestImages::Encode(upright, "jpeg"), TestImages::Encode(upright, "png"),
+                                   TestImages::JpegWithOrientation(upright, 6)}) {
+        for (const QByteArray& thumbnail :
+             {ImageOperations::Thumbnail(page, {160, 230}), ImageOperations::Thumbnail(page, {160, 230}, scratch, times)}) {
+            ASSERT_TRUE(IsJpeg(thumbnail));
+            const QImage image = TestImages::Decode(thumbnail);
+            ASSERT_EQ(image.size(), QSize(160, 230));
+            EXPECT_TRUE(TestImages::Near(image.pixelColor(80, 20), Qt::red, 40));
+            EXPECT_TRUE(TestImages::Near(image.pixelColor(80, 210), Qt::blue, 40));
+        }
+    }
+    EXPECT_THROW(ImageOperations::Thumbnail(TestImages::Encode(upright, "jpeg"), QSize(0, 0)),
+                 ArgumentOutOfRangeException);
+    // Reading pages keep their size: only thumbnails grow.
+    EXPECT_EQ(ImageOperations::Resize(TestImages::Encode(upright, "jpeg"), 160u, 230u), std::nullopt);
 }

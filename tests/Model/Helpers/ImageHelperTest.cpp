@@ -92,8 +92,10 @@ TEST_F(ImageHelperTest, GenerateThumbnailStretchesToTheSize)
     const auto large = VellixTest::Await(ImageHelper::GenerateThumbnail(PageJpeg(), Size::Large));
     ASSERT_TRUE(large);
     EXPECT_EQ(TestImages::Decode(*large).size(), QSize(330, 470));
-    // Too small for the size: nothing, and no failure.
-    EXPECT_EQ(VellixTest::Await(ImageHelper::GenerateThumbnail(PageJpeg({300, 200}), Size::Small)), std::nullopt);
+    // Smaller than the size: stretched up to it, so that the book still gets a cover.
+    const auto grown = VellixTest::Await(ImageHelper::GenerateThumbnail(PageJpeg({150, 100}), Size::Small));
+    ASSERT_TRUE(grown);
+    EXPECT_EQ(TestImages::Decode(*grown).size(), QSize(160, 230));
     EXPECT_THROW(VellixTest::Await(ImageHelper::GenerateThumbnail(QByteArray("junk"), Size::Small)), FormatException);
 }
 

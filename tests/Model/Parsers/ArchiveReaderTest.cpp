@@ -98,6 +98,38 @@ TEST(ArchiveReaderTest, ADeclaredSizeIsOnlyAHint)
     EXPECT_EQ(whole.ReadEntry(big.size()), big);
 }
 
+// A loop reads page after page into one buffer: no new memory while the pages fit in what
+// the buffer has, and nothing of a longer earlier page stays behind.
+TEST(ArchiveReaderTest, ReadingIntoABufferReusesItsMemory)
+{
+    QTemporaryDir dir;
+    const QByteArray big = MakeImage(400, 600, "JPEG", 1, 100);
+    const QByteArray small = MakeImage(40, 60, "JPEG", 2);
+    const QByteArray medium = MakeImage(300, 500, "JPEG", 3, 95);
+    ASSERT_GT(big.size(), medium.size());
+    for (const Kind kind : {Kind::ZipStore, Kind::ZipDeflate, Kind::Tar}) {
+        SCOPED_TRACE(KindName(kind));
+        const QString path = dir.filePath(QStringLiteral("book.") + QString::fromLatin1(KindName(kind)));
+        WriteFile(path, MakeArchive(kind, {{"a.jpg", big}, {"b.jpg", small}, {"c.jpg", medium}}));
+        ArchiveReader reader(path);
+        QByteArray buffer;
+        ASSERT_TRUE(reader.NextEntry());
+        EXPECT_EQ(reader.ReadEntryInto(buffer, qint64(1) << 24), big.size());
+        EXPECT_EQ(buffer, big);
+        const char* memory = buffer.constData();
+        for (const QByteArray& expected : {small, medium}) {
+            ASSERT_TRUE(reader.NextEntry());
+            EXPECT_EQ(reader.ReadEntryInto(buffer, qint64(1) << 24), expected.size());
+            EXPECT_EQ(buffer, expected);
+            EXPECT_EQ(buffer.constData(), memory);
+        }
+        // The limit still counts what comes out, whatever the buffer already has.
+        ArchiveReader again(path);
+        ASSERT_TRUE(again.NextEntry());
+        EXPECT_THROW(again.ReadEntryInto(buffer, big.size() - 1), ArchiveLimitException);
+    }
+}
+
 // The reader's UTF-8 switch lasts for each call only, on the calling thread: a reader made
 // on one pool thread and dropped on another leaves both threads' locales as they were.
 TEST(ArchiveReaderTest, TheLocaleSwitchIsScopedToEachCall)

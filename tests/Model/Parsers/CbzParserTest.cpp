@@ -26,6 +26,20 @@ QByteArray Bytes(const PageInfoPtr& page)
     return page ? page->Bytes() : QByteArray();
 }
 
+// The thumbnail loop's road to the same image: one blocking call into a buffer that still
+// holds a larger earlier page; nothing of it may show.
+std::optional<QByteArray> Blocking(const QString& path)
+{
+    CbzParser parser;
+    const IBookParser::ThumbnailReader read = parser.BlockingThumbnailReader(path);
+    if (!read)
+        throw std::logic_error("the archive parser has a blocking thumbnail reader");
+    QByteArray buffer(256 * 1024, 's');
+    if (!read(buffer))
+        return std::nullopt;
+    return buffer;
+}
+
 class CbzParserTest : public ::testing::Test
 {
 protected:
@@ -110,6 +124,7 @@ TEST_P(CbzFormatTest, ThumbnailIsTheCheapestFirstImage)
     CbzParser parser;
     const QByteArray thumbnail = Bytes(Await(parser.GetThumbnail(path)));
     EXPECT_EQ(thumbnail, GetParam().solid ? nine : ten);
+    EXPECT_EQ(Blocking(path), thumbnail);
     EXPECT_EQ(parser.GetPageCount(), 0) << "the thumbnail does not open the book";
 
     auto opened = Opened(path);
@@ -132,14 +147,17 @@ TEST_P(CbzFormatTest, ThumbnailIgnoresTroubleOfEntriesItDoesNotUse)
                                 QStringLiteral("later"));
     CbzParser parser;
     EXPECT_EQ(Bytes(Await(parser.GetThumbnail(later))), small);
+    EXPECT_EQ(Blocking(later), small);
     const QString first = Write(GetParam().kind, {{QStringLiteral("a.jpg"), large}, {QStringLiteral("z.jpg"), small}},
                                 QStringLiteral("first"));
     CbzParser failing;
     EXPECT_THROW(Await(failing.GetThumbnail(first)), ArchiveLimitException);
+    EXPECT_THROW(Blocking(first), ArchiveLimitException);
     const QString plain = Write(GetParam().kind, {{QStringLiteral("a.jpg"), small}, {QStringLiteral("b.jpg"), large}},
                                 QStringLiteral("plain"));
     CbzParser ordinary;
     EXPECT_EQ(Bytes(Await(ordinary.GetThumbnail(plain))), small);
+    EXPECT_EQ(Blocking(plain), small);
 }
 
 TEST_P(CbzFormatTest, ArchiveWithoutImagesHasNoPagesAndNoThumbnail)
@@ -150,6 +168,7 @@ TEST_P(CbzFormatTest, ArchiveWithoutImagesHasNoPagesAndNoThumbnail)
     EXPECT_THROW(Await(parser->GetPage(PageRequest(0))), ArgumentOutOfRangeException);
     CbzParser thumbnails;
     EXPECT_EQ(Await(thumbnails.GetThumbnail(path)), nullptr);
+    EXPECT_EQ(Blocking(path), std::nullopt);
 }
 
 // Two entries of one name are two pages, each with its own content.
@@ -556,6 +575,7 @@ TEST_F(CbzParserTest, ZipThatTheArchiveReaderRefusesOpensWithTheSecondReader)
     EXPECT_EQ(Page(*parser, 2), pages.at(2).bytes);
     CbzParser thumbnails;
     EXPECT_EQ(Bytes(Await(thumbnails.GetThumbnail(path))), pages.at(0).bytes);
+    EXPECT_EQ(Blocking(path), pages.at(0).bytes);
 }
 
 TEST_F(CbzParserTest, PageThatWentAwayFailsAndTheParserStaysUsable)

@@ -260,6 +260,30 @@ TEST_F(EPubParserTest, DecompressionLimitsEndInAClearError)
     EXPECT_THROW(Await(parser.Open(Save(zip))), FormatException);
 }
 
+// Open reads the first page on its way through the container, since the reading page and
+// the backgrounds ask for it next; it is handed out once, and later requests read the file.
+TEST_F(EPubParserTest, TheFirstPageComesWithOpenOnce)
+{
+    ZipBuilder zip = Book(QStringLiteral("2.0"), Item("i1", "Images/a.jpg", JpegType) + Item("i2", "Images/b.jpg", JpegType),
+                          Ref("i1") + Ref("i2"));
+    zip.Add(QStringLiteral("OEBPS/Images/a.jpg"), _p1);
+    zip.Add(QStringLiteral("OEBPS/Images/b.jpg"), _p2);
+    const QString path = Save(zip);
+    EPubParser parser;
+    Await(parser.Open(path));
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(Await(parser.GetPage(PageRequest(0)))->Bytes(), _p1);
+    EXPECT_ANY_THROW(Await(parser.GetPage(PageRequest(0))));
+    EXPECT_ANY_THROW(Await(parser.GetPage(PageRequest(1))));
+
+    // Disposed before it was asked for: nothing is handed out.
+    const QString again = Save(zip);
+    EPubParser disposed;
+    Await(disposed.Open(again));
+    disposed.Dispose();
+    EXPECT_THROW(Await(disposed.GetPage(PageRequest(0))), InvalidOperationException);
+}
+
 TEST_F(EPubParserTest, DisposeCancelsAndRefusesLaterCalls)
 {
     ZipBuilder zip = Book(QStringLiteral("2.0"), Item("i", "Images/a.jpg", JpegType), Ref("i"));
