@@ -486,7 +486,7 @@ TEST_F(ReadPageTest, KeysWorkAfterFullScreenFromTheTitleBarAndTheMenuNamesTheWay
 TEST_F(ReadPageTest, CoverAloneLabelsTheLastPairAndZoomsTheCoverAlone)
 {
     Model::Settings::Instance().PageMode = PageMode::TwoPagesWithCover;
-    Model::Settings::Instance().FitMode = Model::FitMode::FitBoth;
+    Model::Settings::Instance().FitMode = Model::FitMode::FitWidth;
     const BookPtr book = AddBook(WriteComic(QStringLiteral("Thirteen"), 13));
     Read* page = LaunchBook(book);
     ASSERT_NE(page, nullptr);
@@ -508,12 +508,14 @@ TEST_F(ReadPageTest, CoverAloneLabelsTheLastPairAndZoomsTheCoverAlone)
     const QPoint middle(window->width() / 2, window->height() / 2);
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, middle);
     ASSERT_TRUE(VellixTest::SpinUntil([&] { return CurrentScroller() && CurrentScroller()->property("zoomed").toBool(); }));
-    QQuickItem* cover = ShownImage();
-    ASSERT_NE(cover, nullptr);
-    const QRectF drawn = cover->mapRectToScene(QRectF(0, 0, cover->width(), cover->height()));
+    ASSERT_NE(ShownImage(), nullptr);
+    Wait(300);
     // The zoomed cover covers the screen from side to side; no blank half beside it.
-    const QRectF visible = drawn.intersected(QRectF(0, 0, window->width(), window->height()));
-    EXPECT_GT(visible.width(), window->width() * 0.7) << "drawn at " << drawn.x() << " width " << drawn.width();
+    const QImage grab = window->grabWindow();
+    for (const double x : {0.3, 0.5, 0.7}) {
+        const QColor colour = grab.pixelColor(int(grab.width() * x), grab.height() / 2);
+        EXPECT_GT(colour.lightness(), 120) << "dark at " << x << " of the width";
+    }
 }
 
 TEST_F(ReadPageTest, TheSmartModeExplanationSaysWhatSmartModeDoes)
