@@ -13,7 +13,9 @@ ToolButton {
     property bool showLabel: true
     focusPolicy: Qt.NoFocus
     implicitHeight: showLabel ? 56 : Theme.touchTarget
-    implicitWidth: showLabel ? 72 : Theme.touchTarget
+    // Wide enough for its one-line label, within reason.
+    implicitWidth: showLabel ? Math.max(64, Math.min(128, label.implicitWidth + 16)) : Theme.touchTarget
+    padding: 4
     font.pixelSize: Theme.fontSmall
     Accessible.name: text
     ToolTip.visible: hovered && ToolTip.text.length > 0
@@ -30,25 +32,24 @@ ToolButton {
             objectName: "Icon"
             anchors.horizontalCenter: parent.horizontalCenter
             anchors.top: parent.top
-            anchors.topMargin: button.showLabel ? 2 : (parent.height - height) / 2
+            anchors.topMargin: button.showLabel ? 4 : (parent.height - height) / 2
             width: 22
             height: 22
             path: button.iconPath
             color: button.enabled ? Theme.foreground : Theme.foregroundDisabled
         }
         Label {
+            id: label
             objectName: "Label"
             visible: button.showLabel
-            anchors { left: parent.left; right: parent.right; top: glyph.bottom; topMargin: 2 }
+            anchors { left: parent.left; right: parent.right; top: glyph.bottom; topMargin: 4 }
             text: button.text
             textFormat: Text.PlainText
             font: button.font
             color: button.enabled ? Theme.foreground : Theme.foregroundDisabled
             horizontalAlignment: Text.AlignHCenter
-            wrapMode: Text.Wrap
-            maximumLineCount: 2
             elide: Text.ElideRight
-            lineHeight: 0.9
+            maximumLineCount: 1
         }
     }
 }
