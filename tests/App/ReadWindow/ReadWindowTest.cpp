@@ -127,7 +127,7 @@ TEST(ReadWindow, ABookFileShowsItsFirstPageAndRightShowsTheNext)
         if (!shots.isEmpty())
             window->grabWindow().save(shots + QStringLiteral("/read-%1-shown.png").arg(size.width()));
         EXPECT_EQ(page->ViewModel()->ScreenBounds(), bounds) << "the page kept its size";
-        EXPECT_GT(MiddleColour(window).red(), 100) << "the page still shows between the bars";
+        EXPECT_GT(MiddleColour(window).blue(), 100) << "the page still shows between the bars";
         page->HideControls(true);
         QTest::qWait(400);
     }
