@@ -205,16 +205,30 @@ struct Application
         QObject::disconnect(connection);
         return ok;
     }
-    // Into the big shelf from the library's root.
+    // Down to the big shelf from wherever the library shows its shelves.
     bool OpenShelf() const
     {
-        QQuickItem* shelf = nullptr;
-        if (!VellixTest::SpinUntil([&] { return (shelf = TileNamed(window->contentItem(), QStringLiteral("Big shelf"))); },
-                                   std::chrono::seconds(20)))
-            return false;
-        Tap(shelf);
-        return VellixTest::SpinUntil([&] { return TileNamed(window->contentItem(), QStringLiteral("Volume 001")); },
-                                     std::chrono::seconds(20));
+        for (int level = 0; level < 3; ++level) {
+            QQuickItem* shelf = nullptr;
+            VellixTest::SpinUntil([&] {
+                if (TileNamed(window->contentItem(), QStringLiteral("001")))
+                    return true;
+                shelf = TileNamed(window->contentItem(), QStringLiteral("Big shelf"));
+                if (!shelf)
+                    shelf = TileNamed(window->contentItem(), QStringLiteral("Comics"));
+                return shelf != nullptr;
+            }, std::chrono::seconds(20));
+            if (TileNamed(window->contentItem(), QStringLiteral("001")))
+                return true;
+            if (!shelf) {
+                window->grabWindow().save(QDir::tempPath() + QStringLiteral("/vellix-bench-shelf.png"));
+                qWarning() << "no shelf tile; the frame shows" << (Frame() ? Frame()->CurrentSourcePageType() : QString());
+                return false;
+            }
+            Tap(shelf);
+            VellixTest::SpinUntil([] { return false; }, std::chrono::milliseconds(300));
+        }
+        return TileNamed(window->contentItem(), QStringLiteral("001")) != nullptr;
     }
 };
 
@@ -240,6 +254,7 @@ void BM_TapToFirstPage(benchmark::State& state, const char*)
     int taps = 0;
     int whileRunning = 0;
     int book = 0;
+    qint64 navigateNs = 0, openNs = 0;
     for (auto _ : state) {
         state.PauseTiming();
         if (!app.OpenShelf()) {
@@ -248,7 +263,7 @@ void BM_TapToFirstPage(benchmark::State& state, const char*)
         }
         // The shelf page starts its thumbnail pass a moment after arriving.
         VellixTest::SpinUntil([] { return Model::Library::Instance().IsGeneratingThumbnails(); }, std::chrono::seconds(5));
-        const QString title = QStringLiteral("Volume %1").arg(++book, 3, 10, QLatin1Char('0'));
+        const QString title = QStringLiteral("%1").arg(++book, 3, 10, QLatin1Char('0'));
         QQuickItem* tile = TileNamed(app.window->contentItem(), title);
         if (!tile) {
             state.SkipWithError("no tile for the book");
@@ -261,7 +276,17 @@ void BM_TapToFirstPage(benchmark::State& state, const char*)
         QElapsedTimer timer;
         timer.start();
         app.Tap(tile);
-        if (!VellixTest::SpinUntil([&] { return app.FirstPageReady(); }, std::chrono::seconds(20)) || !app.NextFrame()) {
+        qint64 navigated = 0, opened = 0;
+        const bool ready = VellixTest::SpinUntil([&] {
+            if (!navigated && app.Frame()->CurrentSourcePageType() == QLatin1String("Read"))
+                navigated = timer.nsecsElapsed();
+            if (!opened && app.ReadPage() && !app.ReadPage()->ViewModel()->IsLoading())
+                opened = timer.nsecsElapsed();
+            return app.FirstPageReady();
+        }, std::chrono::seconds(20));
+        navigateNs += navigated;
+        openNs += opened;
+        if (!ready || !app.NextFrame()) {
             state.SkipWithError("the first page never showed");
             return;
         }
@@ -277,18 +302,20 @@ void BM_TapToFirstPage(benchmark::State& state, const char*)
         state.ResumeTiming();
     }
     state.counters["thumbnails_running"] = taps ? double(whileRunning) / taps : 0;
+    // Where the time goes: the tap to the reading page's navigation, and to the book opened.
+    state.counters["to_navigation_ms"] = taps ? double(navigateNs) / 1e6 / taps : 0;
+    state.counters["to_opened_ms"] = taps ? double(openNs) / 1e6 / taps : 0;
 }
 BENCHMARK_CAPTURE(BM_TapToFirstPage, cbz, "cbz")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ControlsToggle(benchmark::State& state, const char*)
 {
     Application& app = TheApp();
-    state.PauseTiming();
     if (!app.OpenShelf()) {
         state.SkipWithError("the shelf did not show its tiles");
         return;
     }
-    QQuickItem* tile = TileNamed(app.window->contentItem(), QStringLiteral("Volume 150"));
+    QQuickItem* tile = TileNamed(app.window->contentItem(), QStringLiteral("010"));
     if (!tile) {
         state.SkipWithError("no tile for the book");
         return;
@@ -305,7 +332,6 @@ void BM_ControlsToggle(benchmark::State& state, const char*)
     int resizes = 0;
     QObject::connect(vm, &App::Mvvm::ReadViewModel::PagePlaced, [&decodes](int) { ++decodes; });
     const QRectF bounds = vm->ScreenBounds();
-    state.ResumeTiming();
     for (auto _ : state) {
         for (int i = 0; i < 10; ++i) {
             page->ShowControls(true, false);

@@ -737,3 +737,21 @@ TEST_F(ReadPageTest, TheBarsFitWithoutOverlapAtEveryWidth)
         }
     }
 }
+
+TEST_F(ReadPageTest, TheBarsSlideInAndOut)
+{
+    Read* page = LaunchBook(AddBook(WriteComic(QStringLiteral("Slide"), 3)));
+    ASSERT_NE(page, nullptr);
+    QQuickItem* controls = Any(QStringLiteral("Controls"));
+    QQuickItem* top = Any(QStringLiteral("TopControls"));
+    ASSERT_NE(controls, nullptr);
+    ASSERT_NE(top, nullptr);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_LT(top->property("offset").toDouble(), 0) << "the top bar starts above the window";
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return top->property("offset").toDouble() == 0; }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(page->ControlsAreVisible());
+    EXPECT_TRUE(controls->isVisible()) << "still sliding out";
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return !controls->isVisible(); }));
+    EXPECT_LT(top->property("offset").toDouble(), 0);
+}
