@@ -11,6 +11,9 @@ Item {
     objectName: "MainPage"
 
     readonly property Frame frame: page ? page.ContentFrame : null
+    // The reading page lies under the menu strip, so that showing or hiding the strip
+    // never resizes its pages.
+    readonly property bool readingPage: root.frame !== null && root.frame.CurrentSourcePageType === "Read"
 
     Component.onCompleted: {
         if (root.page) {
@@ -121,6 +124,7 @@ Item {
                 color: "#2b2b2b"
                 clip: true
                 visible: Layout.preferredWidth > 0
+                z: root.readingPage ? 1 : 0
 
                 ColumnLayout {
                     anchors.fill: parent
@@ -244,12 +248,15 @@ Item {
                 objectName: "ContentArea"
                 Layout.fillWidth: true
                 Layout.fillHeight: true
-                clip: true
+                clip: !root.readingPage
 
                 Loader {
                     id: pageLoader
                     objectName: "PageLoader"
-                    anchors.fill: parent
+                    // Its width follows the window alone, never the strip beside it.
+                    x: root.readingPage ? -contentArea.x : 0
+                    width: root.readingPage ? wrapper.width : parent.width
+                    height: parent.height
                     onLoaded: root.frame.SetContent(item)
                     Component.onCompleted: root.loadCurrentPage()
                 }

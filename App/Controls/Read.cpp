@@ -8,6 +8,7 @@
 #include "Common/Strings.h"
 #include "Common/WindowManager.h"
 #include "Controls/MainPage.h"
+#include "Controls/UserControls/PartialCircle.h"
 #include "Framework/Utils/Exceptions.h"
 #include "Framework/Utils/ThreadHelper.h"
 #include "Model/Helpers/CustomPath.h"
@@ -53,6 +54,68 @@ void Read::componentComplete()
 {
     BasePage::componentComplete();
     Common::PageImageProvider::EnsureInstalled(qmlEngine(this));
+    if (MainPage* main = MainPage::Instance())
+        connect(main, &MainPage::ShellChanged, this, [this] {
+            if (MenuInset() != _menuInset) {
+                _menuInset = MenuInset();
+                Q_EMIT MenuInsetChanged();
+            }
+        });
+    _menuInset = MenuInset();
+}
+
+double Read::MenuInset() const
+{
+    MainPage* main = MainPage::Instance();
+    return main ? main->CompactPaneLength() : 0;
+}
+
+QString Read::PageNumberText() const
+{
+    const int count = _readViewModel->PageCount();
+    const Mvvm::PageViewModel* item = _readViewModel->DisplayingItem();
+    if (!item || count <= 0)
+        return _readViewModel->CurrentPageFormatString();
+    QList<int> pages;
+    if (item->HasSlot1())
+        pages << *item->Image1Index;
+    if (item->HasSlot2() && !pages.contains(*item->Image2Index))
+        pages << *item->Image2Index;
+    if (pages.isEmpty())
+        return _readViewModel->CurrentPageFormatString();
+    std::sort(pages.begin(), pages.end());
+    if (pages.size() == 1)
+        return Strings::Format(Strings::Get("Read_OnePageNumberFormat"),
+                               {QString::number(pages.first() + 1), QString::number(count)});
+    return Strings::Format(Strings::Get("Read_TwoPageNumberFormat"),
+                           {QStringLiteral("%1-%2").arg(pages.first() + 1).arg(pages.last() + 1), QString::number(count)});
+}
+
+QQuickItem* Read::FindItem(const QString& name) const
+{
+    std::function<QQuickItem*(QQuickItem*)> find = [&find, &name](QQuickItem* item) -> QQuickItem* {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem* child : item->childItems())
+            if (QQuickItem* found = find(child))
+                return found;
+        return nullptr;
+    };
+    return find(const_cast<Read*>(this));
+}
+
+void Read::FlipView1_GotFocus()
+{
+    if (QQuickItem* target = FindItem(QStringLiteral("LoseFocusObject")))
+        target->forceActiveFocus(Qt::OtherFocusReason);
+}
+
+void Read::ShowProgress()
+{
+    auto* gauge = qobject_cast<ProgressGauge*>(FindItem(QStringLiteral("ProgressGauge")));
+    const int count = _readViewModel->PageCount();
+    if (gauge && count > 0)
+        gauge->UpdateForceShow(double(_readViewModel->CurrentPage()) / double(count));
 }
 
 Frame* Read::ContentFrame() const
@@ -154,7 +217,7 @@ QCoro::Task<void> Read::OnNavTo(Model::BookPtr book)
     Q_EMIT IsReadingChanged();
     _cursorLastMoved.start();
     _cursorMoveTimer.start();
-    forceActiveFocus();
+    FlipView1_GotFocus();
 }
 
 void Read::LeaveForShelf(const Model::BookPtr& book)
@@ -219,6 +282,7 @@ void Read::OnNavigatedFrom(const NavigationEventArgs& e)
 
 void Read::ViewModelPropertyChanged(const QString& name)
 {
+    Q_EMIT PageNumberTextChanged();
     if (name == QLatin1String("PageMode")) {
         _readViewModel->ReloadPages();
     } else if (name == QLatin1String("IsLoading")) {
@@ -319,7 +383,11 @@ bool Read::HandleKeyboard(int key, int modifiers)
         Back_Click();
         return true;
     case Qt::Key_Escape:
-        SwitchControls();
+        // In full screen the usual way out comes first; the controls still answer a tap.
+        if (Common::WindowManager::IsFullScreen())
+            ToggleFullScreen();
+        else
+            SwitchControls();
         return true;
     case Qt::Key_Space:
     case Qt::Key_Down:
@@ -333,9 +401,11 @@ bool Read::HandleKeyboard(int key, int modifiers)
         return true;
     case Qt::Key_End:
         ExecuteActionThatNeedsFlipViewRebind([vm] { vm->GoToLastPage(); });
+        ShowProgress();
         return true;
     case Qt::Key_Home:
         ExecuteActionThatNeedsFlipViewRebind([vm] { vm->GoToFirstPage(); });
+        ShowProgress();
         return true;
     case Qt::Key_Left:
         if ((modifiers & Qt::AltModifier) != 0) {
@@ -438,15 +508,7 @@ void Read::Controls_Tapped()
 
 QQuickItem* Read::FlipView() const
 {
-    std::function<QQuickItem*(QQuickItem*)> find = [&find](QQuickItem* item) -> QQuickItem* {
-        if (item->objectName() == QLatin1String("FlipView1"))
-            return item;
-        for (QQuickItem* child : item->childItems())
-            if (QQuickItem* found = find(child))
-                return found;
-        return nullptr;
-    };
-    return find(const_cast<Read*>(this));
+    return FindItem(QStringLiteral("FlipView1"));
 }
 
 QQuickItem* Read::GetScroller() const
@@ -564,6 +626,7 @@ void Read::GoToNextPage()
         return;
     }
     ExecuteActionThatNeedsFlipViewRebind([command] { command->Execute(); });
+    ShowProgress();
     ScrollToEdge(GetScroller(), false);
 }
 
@@ -575,6 +638,7 @@ void Read::GoToPrevPage()
         return;
     }
     ExecuteActionThatNeedsFlipViewRebind([command] { command->Execute(); });
+    ShowProgress();
     ScrollToEdge(GetScroller(), true);
 }
 
@@ -589,6 +653,8 @@ int Read::ScrollPositionFor(QObject* object) const
 
 void Read::Back_Click()
 {
+    // The live tile stops naming a book the reader has put down.
+    ThreadHelper::FireAndForget(_readViewModel->Services()->ClearAppTile(), "clearing the live tile");
     Frame* frame = ContentFrame();
     if (!frame)
         return;

@@ -24,6 +24,10 @@ class Read : public BasePage, public IReadPage
     Q_PROPERTY(bool CursorHidden READ CursorHidden NOTIFY CursorHiddenChanged)
     Q_PROPERTY(bool IsReading READ IsReading NOTIFY IsReadingChanged)
     Q_PROPERTY(double ZoomRequest READ ZoomRequest NOTIFY zoomToggled)
+    // The width of the main page's menu strip lying over the page's left edge.
+    Q_PROPERTY(double MenuInset READ MenuInset NOTIFY MenuInsetChanged)
+    // "Page n of N" or "Pages n-m of N", from the pages the current screen shows.
+    Q_PROPERTY(QString PageNumberText READ PageNumberText NOTIFY PageNumberTextChanged)
 public:
     enum class ScrollAxis { X = 0, Y = 1 };
     static constexpr int ScrollviewerTreshold = 10;
@@ -38,6 +42,8 @@ public:
     bool CursorHidden() const { return _cursorHidden; }
     bool IsReading() const { return _reading; }
     double ZoomRequest() const { return _zoomRequest; }
+    double MenuInset() const;
+    QString PageNumberText() const;
 
     void OnNavigatedTo(const NavigationEventArgs& e) override;
     void OnNavigatedFrom(const NavigationEventArgs& e) override;
@@ -70,6 +76,8 @@ public:
     Q_INVOKABLE void ShowControls(bool animate = true, bool force = false);
     Q_INVOKABLE void HideControls(bool animate = true);
     Q_INVOKABLE void SwitchControls();
+    // The flip view never keeps the focus: the keys go to LoseFocusObject.
+    Q_INVOKABLE void FlipView1_GotFocus();
     Q_INVOKABLE void Read_SizeChanged(double width, double height, double devicePixelRatio);
     // Where an item's scroller starts when its page is shown: 0 its beginning, 1 its end.
     Q_INVOKABLE int ScrollPositionFor(QObject* item) const;
@@ -90,6 +98,8 @@ Q_SIGNALS:
     void CursorHiddenChanged();
     void IsReadingChanged();
     void zoomToggled();
+    void MenuInsetChanged();
+    void PageNumberTextChanged();
     // The layout puts the flip view on the current item again (after a turn from code).
     void repositionRequested();
 
@@ -102,6 +112,9 @@ private:
     void ExecuteActionThatNeedsFlipViewRebind(const std::function<void()>& action);
     QQuickItem* GetScroller() const;
     QQuickItem* FlipView() const;
+    QQuickItem* FindItem(const QString& name) const;
+    // The gauge shows where the reader now is, then fades.
+    void ShowProgress();
     void SmoothScrollTo(QQuickItem* scroller, double position, ScrollAxis axis);
     void ScrollToEdge(QQuickItem* scroller, bool end);
     void ToggleCursor(bool visible);
@@ -123,6 +136,7 @@ private:
     QTimer _middleTapTimer;
     QElapsedTimer _lastWheelStep;
     double _zoomRequest = 0;
+    double _menuInset = 0;
     int _previousIndex = -1;
 };
 

@@ -17,6 +17,35 @@ ReadPageCode {
             event.accepted = true
     }
 
+    readonly property bool isFullScreen: Window.window !== null && Window.window.visibility === Window.FullScreen
+
+    // Takes the keyboard focus in place of the flip view and the bars; its keys reach the
+    // page's handler above.
+    Item {
+        id: loseFocusObject
+        objectName: "LoseFocusObject"
+        focus: true
+    }
+    function takeFocus() { loseFocusObject.forceActiveFocus(Qt.OtherFocusReason) }
+    // Whatever held the focus went away (a bar button hidden, the title bar gone in full
+    // screen, a dialog closed): the page takes the keys back.
+    readonly property Item windowFocusItem: Window.activeFocusItem
+    onWindowFocusItemChanged: focusCheck.restart()
+    Timer {
+        id: focusCheck
+        interval: 0
+        onTriggered: {
+            const item = root.windowFocusItem
+            if (root.IsReading && root.visible && (item === null || !item.visible
+                                                   || (Window.window && item === Window.window.contentItem)))
+                root.takeFocus()
+        }
+    }
+    readonly property bool reading: root.IsReading
+    onReadingChanged: if (root.reading) root.takeFocus()
+    readonly property bool controlsShown: root.ControlsAreVisible
+    onControlsShownChanged: if (!root.controlsShown) root.takeFocus()
+
     function reportSize() {
         if (width > 0 && height > 0)
             root.Read_SizeChanged(width, height, Window.window ? Window.window.devicePixelRatio : 1)
@@ -77,10 +106,25 @@ ReadPageCode {
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: false
             cacheBuffer: Math.max(width, height)
-            // A zoomed page pans instead of turning.
-            interactive: !(currentItem && currentItem.zoomed)
+            // A page larger than the screen along the list pans instead of turning.
+            interactive: !(currentItem && currentItem.pansAlongList)
             clip: true
+            activeFocusOnTab: false
+            onActiveFocusChanged: if (activeFocus) root.FlipView1_GotFocus()
             onMovementEnded: root.vm.DisplayingIndex = currentIndex
+            // The gauge follows the finger through the book and fades once the list settles.
+            function swipePosition(): real {
+                const horizontal = orientation === ListView.Horizontal
+                const span = horizontal ? contentWidth - width : contentHeight - height
+                if (span <= 0)
+                    return 0
+                const p = horizontal ? (contentX - originX) / span : (contentY - originY) / span
+                const along = Math.max(0, Math.min(1, p))
+                return horizontal && layoutDirection === Qt.RightToLeft ? 1 - along : along
+            }
+            onContentXChanged: if (moving) progressGauge.Update(swipePosition(), true)
+            onContentYChanged: if (moving) progressGauge.Update(swipePosition(), true)
+            onMovingChanged: progressGauge.Update(swipePosition(), moving)
 
             delegate: ReadPageItem {
                 width: flipView.width
@@ -93,24 +137,27 @@ ReadPageCode {
         }
 
         // Taps in three bands, laid over the pages: the handler only watches (a passive
-        // grab), so that swipes still reach the flip view below.
+        // grab), so that swipes still reach the flip view below. While the controls show,
+        // the bands are off: the bars take every tap.
         Item {
             objectName: "Navigator"
             anchors.fill: parent
             z: 1
-        TapHandler {
-            acceptedButtons: Qt.LeftButton | Qt.RightButton
-            gesturePolicy: TapHandler.DragThreshold
-            onTapped: (eventPoint, button) => {
-                if (button === Qt.RightButton) {
-                    root.Container_RightTapped()
-                } else if (tapCount >= 2) {
-                    root.Container_DoubleTapped(eventPoint.position.x, container.width)
-                } else {
-                    root.Container_Tapped(eventPoint.position.x, container.width)
+            enabled: !root.ControlsAreVisible
+            TapHandler {
+                acceptedButtons: Qt.LeftButton | Qt.RightButton
+                gesturePolicy: TapHandler.DragThreshold
+                onTapped: (eventPoint, button) => {
+                    root.takeFocus()
+                    if (button === Qt.RightButton) {
+                        root.Container_RightTapped()
+                    } else if (tapCount >= 2) {
+                        root.Container_DoubleTapped(eventPoint.position.x, container.width)
+                    } else {
+                        root.Container_Tapped(eventPoint.position.x, container.width)
+                    }
                 }
             }
-        }
         }
     }
 
@@ -150,11 +197,22 @@ ReadPageCode {
         }
     }
 
+    ProgressGauge {
+        id: progressGauge
+        objectName: "ProgressGauge"
+        anchors { right: parent.right; bottom: parent.bottom; margins: Theme.margin }
+        width: 56
+        height: 56
+        hideDelay: 1
+    }
+
     ReadControls {
         id: controls
         objectName: "Controls"
         anchors.fill: parent
         page: root
-        visible: root.ControlsAreVisible
+        shown: root.ControlsAreVisible
+        fullScreen: root.isFullScreen
+        leftInset: root.MenuInset
     }
 }

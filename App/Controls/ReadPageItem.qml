@@ -25,10 +25,10 @@ Item {
     readonly property real aspect2Raw: aspect2Known ? screen.item.ImageSize2.width / screen.item.ImageSize2.height : 0.667
     readonly property real aspect2: aspect2Known ? aspect2Raw
         : (screen.item && screen.item.ImageSize1.width > 0 ? aspect1 : 0.667)
-    // A pair, or the cover beside its blank; a page alone (beside a spread, the last page)
-    // stands in the middle.
+    // A pair side by side; a page alone (the cover, a page beside a spread, the last page)
+    // stands in the middle, so that zooming it fills the screen with the page.
     readonly property bool showsTwoSlots: screen.twoPages && screen.item !== null && !screen.item.IsTwoPageSpread
-        && screen.item.Image1Index !== undefined && screen.item.Image2Index !== undefined
+        && screen.item.HasSlot1 && screen.item.HasSlot2
     readonly property real aspect: showsTwoSlots ? aspect1 + aspect2
         : (screen.item && !screen.item.HasSlot1 ? aspect2 : aspect1)
 
@@ -59,7 +59,30 @@ Item {
                 screen.setZoom(screen.zoomed ? 1 : 2, scroller.width / 2, scroller.height / 2)
         }
     }
-    onIsCurrentChanged: if (!isCurrent && zoomed) { zoom = 1; scroller.contentX = 0; scroller.contentY = 0 }
+    onIsCurrentChanged: {
+        if (!isCurrent && zoomed) { zoom = 1; scroller.contentX = 0; scroller.contentY = 0 }
+        screen.placeAtEdge()
+    }
+
+    // A screen beside the current one waits at the edge the reader reaches it from: its end
+    // when it comes before, its start otherwise. Its size is known only once its image is,
+    // so it is placed again whenever that changes.
+    function placeAtEdge() {
+        if (screen.isCurrent)
+            return
+        const end = screen.page.ScrollPositionFor(screen.item) === 1
+        scroller.contentX = end ? Math.max(0, scroller.contentWidth - scroller.width) : 0
+        scroller.contentY = end ? Math.max(0, scroller.contentHeight - scroller.height) : 0
+    }
+    readonly property int currentPage: screen.page.ViewModel.CurrentPage
+    onCurrentPageChanged: screen.placeAtEdge()
+
+    // The page pans under the finger along the list's own axis when it is larger than the
+    // screen that way (zoomed, a wide page, a tall page of a vertical list); the list then
+    // stops swiping, and a drag carried on past the page's edge turns the page instead.
+    readonly property bool pansAlongList: screen.zoomed
+        || (screen.verticalList ? scroller.contentHeight > scroller.height + 1 : scroller.contentWidth > scroller.width + 1)
+    readonly property real handOverDistance: 40
 
     Flickable {
         id: scroller
@@ -68,10 +91,38 @@ Item {
         clip: true
         // A zoomed page pans; a page taller than a sideways list scrolls under the finger.
         readonly property bool zoomed: screen.zoomed
-        interactive: screen.zoomed || (screen.verticalList ? contentWidth > width + 1 : contentHeight > height + 1)
-        boundsBehavior: Flickable.StopAtBounds
+        interactive: screen.zoomed || contentWidth > width + 1 || contentHeight > height + 1
+        boundsBehavior: screen.pansAlongList ? Flickable.DragOverBounds : Flickable.StopAtBounds
+        // Along the list the drag may always go past the edge, even where the page fits.
+        flickableDirection: screen.pansAlongList ? Flickable.HorizontalAndVerticalFlick : Flickable.AutoFlickDirection
         contentWidth: Math.max(width, pageArea.width)
         contentHeight: Math.max(height, pageArea.height)
+        onContentWidthChanged: screen.placeAtEdge()
+        onContentHeightChanged: screen.placeAtEdge()
+
+        // How far the drag went past the page's edge along the list, forward positive.
+        property real handOver: 0
+        readonly property real overshoot: screen.verticalList ? verticalOvershoot : horizontalOvershoot
+        onOvershootChanged: {
+            if (dragging && Math.abs(overshoot) > Math.abs(handOver))
+                handOver = overshoot
+        }
+        onDraggingChanged: {
+            if (dragging) {
+                handOver = 0
+                return
+            }
+            const pulled = handOver
+            handOver = 0
+            if (!screen.pansAlongList || Math.abs(pulled) < screen.handOverDistance)
+                return
+            // Right to left, the next page lies to the left.
+            const forward = (pulled > 0) !== (screen.item !== null && screen.item.IsManga && !screen.verticalList)
+            if (forward)
+                screen.page.GoToNextPage()
+            else
+                screen.page.GoToPrevPage()
+        }
 
         Item {
             id: pageArea
@@ -137,10 +188,5 @@ Item {
         onActiveScaleChanged: if (active) screen.setZoom(startZoom * activeScale, centroid.position.x, centroid.position.y)
     }
 
-    Component.onCompleted: {
-        if (screen.page.ScrollPositionFor(screen.item) === 1) {
-            scroller.contentX = Math.max(0, scroller.contentWidth - scroller.width)
-            scroller.contentY = Math.max(0, scroller.contentHeight - scroller.height)
-        }
-    }
+    Component.onCompleted: screen.placeAtEdge()
 }

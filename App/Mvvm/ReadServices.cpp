@@ -103,6 +103,11 @@ QCoro::Task<void> ReadServices::UpdateAppTile(Model::BookPtr book)
     co_await App::Common::StartScreenManager::UpdateAppTile(std::move(book));
 }
 
+QCoro::Task<void> ReadServices::ClearAppTile()
+{
+    co_await App::Common::StartScreenManager::ClearAppTile();
+}
+
 QCoro::Task<void> ReadServices::Download(Model::BookPtr book)
 {
     co_await book->Download();

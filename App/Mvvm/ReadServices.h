@@ -39,6 +39,7 @@ public:
     virtual QCoro::Task<void> Download(Model::BookPtr book);
     // The application tile shows the book being read.
     virtual QCoro::Task<void> UpdateAppTile(Model::BookPtr book);
+    virtual QCoro::Task<void> ClearAppTile();
 
     virtual std::unique_ptr<Platform::IDisplayRequest> CreateDisplayRequest();
     virtual bool IsPhone();

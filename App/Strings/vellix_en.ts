@@ -661,7 +661,7 @@
     </message>
     <message id="Read_SmartModeExplanationDesc">
         <source>Read_SmartModeExplanationDesc</source>
-        <translation>Smart mode shows a double-page spread on its own screen and splits it when the screen is upright.</translation>
+        <translation>In the two-page layouts, smart mode shows a double-page spread (a page wider than tall) on a screen of its own and pairs the pages around it again.</translation>
     </message>
     <message id="Read_SmartRenameExplanationDesc">
         <source>Read_SmartRenameExplanationDesc</source>

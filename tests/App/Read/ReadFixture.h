@@ -111,6 +111,7 @@ public:
     int bookSaves = 0;
     int downloads = 0;
     QList<BookPtr> tileUpdates;
+    int tileClears = 0;
     bool failSettings = false;
     bool failThumbnail = false;
     bool failDownload = false;
@@ -169,6 +170,11 @@ public:
     QCoro::Task<void> UpdateAppTile(BookPtr book) override
     {
         tileUpdates << book;
+        co_return;
+    }
+    QCoro::Task<void> ClearAppTile() override
+    {
+        ++tileClears;
         co_return;
     }
     QCoro::Task<void> Download(BookPtr) override

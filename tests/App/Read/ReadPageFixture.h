@@ -147,10 +147,74 @@ protected:
         });
     }
 
-    void Tap(double fractionX)
+    void Tap(double fractionX, Qt::MouseButton button = Qt::LeftButton)
     {
         const QPoint at(int(window->width() * fractionX), window->height() / 2);
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseClick(window, button, Qt::NoModifier, at);
+    }
+
+    // A click in the middle of a named item.
+    void Click(QQuickItem* item, Qt::MouseButton button = Qt::LeftButton)
+    {
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(window, button, Qt::NoModifier,
+                          item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint());
+    }
+
+    // Lets timers and animations run for a while, whatever happens meanwhile.
+    static void Wait(int ms) { VellixTest::SpinUntil([] { return false; }, std::chrono::milliseconds(ms)); }
+
+    // A finger (the mouse) pressed at one point and dragged by (dx, dy) in small steps.
+    static QPointingDevice* Finger()
+    {
+        static QPointingDevice* finger = QTest::createTouchDevice();
+        return finger;
+    }
+    void Lift(QPoint at) { QTest::touchEvent(window, Finger()).release(0, at, window); }
+    void Drag(QPoint from, QPoint by, bool release = true)
+    {
+        QPointingDevice* finger = Finger();
+        QTest::touchEvent(window, finger).press(0, from, window);
+        const int steps = 12;
+        for (int i = 1; i <= steps; ++i) {
+            QTest::qWait(16);
+            QTest::touchEvent(window, finger).move(0, from + by * i / steps, window);
+        }
+        if (release) {
+            QTest::qWait(16);
+            QTest::touchEvent(window, finger).release(0, from + by, window);
+        }
+    }
+
+    // Any item by name, shown or not (menu items live outside the page).
+    QQuickItem* Any(const QString& name) const
+    {
+        for (QQuickItem* item : window->findChildren<QQuickItem*>())
+            if (item->objectName() == name)
+                return item;
+        return nullptr;
+    }
+
+    QQuickItem* Screen(int index) const
+    {
+        QQuickItem* flip = Find(QStringLiteral("FlipView1"));
+        QQuickItem* item = nullptr;
+        if (flip)
+            QMetaObject::invokeMethod(flip, "itemAtIndex", Q_RETURN_ARG(QQuickItem*, item), Q_ARG(int, index));
+        return item;
+    }
+    QQuickItem* Scroller(int index) const { return FindIn(Screen(index), QStringLiteral("ContentScroller")); }
+    QQuickItem* CurrentScroller() const
+    {
+        QQuickItem* flip = Find(QStringLiteral("FlipView1"));
+        return FindIn(flip ? flip->property("currentItem").value<QQuickItem*>() : nullptr,
+                      QStringLiteral("ContentScroller"));
+    }
+
+    QString FocusName() const
+    {
+        QQuickItem* item = window->activeFocusItem();
+        return item ? item->objectName() : QStringLiteral("(none)");
     }
 
     std::shared_ptr<ShellServices> shell;

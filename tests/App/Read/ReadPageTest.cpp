@@ -1,6 +1,9 @@
 #include "ReadPageFixture.h"
 
+#include "Controls/UserControls/PartialCircle.h"
+
 #include <QPdfWriter>
+#include <QStandardPaths>
 #include <QQmlExtensionPlugin>
 
 Q_IMPORT_QML_PLUGIN(VellixPlugin)
@@ -97,9 +100,12 @@ TEST_F(ReadPageTest, AMiddleTapShowsTheControlsUnlessASecondTapZooms)
     EXPECT_FALSE(page->ControlsAreVisible()) << "the controls wait for a possible second tap";
     EXPECT_TRUE(VellixTest::SpinUntil([&] { return page->ControlsAreVisible(); }));
     EXPECT_NE(Find(QStringLiteral("PagesSlider")), nullptr);
-    // A tap on the free space between the bars hides them.
+    // A tap on the free space between the bars hides them, for good: the tap bands below
+    // must not take it as a tap of their own and bring the bars back.
     Tap(0.5);
     EXPECT_TRUE(VellixTest::SpinUntil([&] { return !page->ControlsAreVisible(); }));
+    Wait(3 * Read::DoubleTapDelayMs);
+    EXPECT_FALSE(page->ControlsAreVisible()) << "the bars came back";
 
     const double zoomRequests = page->ZoomRequest();
     const QPoint middle(window->width() / 2, window->height() / 2);
@@ -290,4 +296,462 @@ TEST_F(ReadPageTest, TheDimmerAndTheRestingPointerAndTheSavedScrollOffset)
     QTest::mouseMove(window, QPoint(100, 100));
     QTest::mouseMove(window, QPoint(120, 110));
     EXPECT_TRUE(VellixTest::SpinUntil([&] { return !page->CursorHidden(); }));
+}
+
+TEST_F(ReadPageTest, WhileTheControlsShowTheyTakeEveryTap)
+{
+    struct Case
+    {
+        const char* name;
+        // Where: "free" space between the bars, or the top bar's background beside the title.
+        bool onBar;
+        Qt::MouseButton button;
+        bool shownAfter;
+    };
+    const Case cases[] = {
+        {"left tap between the bars", false, Qt::LeftButton, false},
+        {"right click between the bars", false, Qt::RightButton, false},
+        {"left tap on a bar's background", true, Qt::LeftButton, true},
+        {"right click on a bar's background", true, Qt::RightButton, false},
+    };
+    Read* page = LaunchBook(AddBook(WriteComic(QStringLiteral("Bars"), 6)));
+    ASSERT_NE(page, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(page->ControlsAreVisible());
+        Wait(250);
+        QPoint at(window->width() / 2, window->height() / 2);
+        if (c.onBar) {
+            // In the left quarter, where a tap of the bands below would turn a page back.
+            QQuickItem* title = Find(QStringLiteral("CenterTitle"));
+            ASSERT_NE(title, nullptr);
+            const QRectF rect = title->mapRectToScene(QRectF(0, 0, title->width(), title->height()));
+            at = QPoint(int(std::min(rect.left() + 10, window->width() * 0.25 - 5)), int(rect.center().y()));
+            ASSERT_LT(at.x(), window->width() * 0.25);
+        }
+        const int before = page->ViewModel()->CurrentPage();
+        QTest::mouseClick(window, c.button, Qt::NoModifier, at);
+        Wait(3 * Read::DoubleTapDelayMs + 250);
+        EXPECT_EQ(page->ControlsAreVisible(), c.shownAfter);
+        EXPECT_EQ(page->ViewModel()->CurrentPage(), before) << "no page turn under the bars";
+        if (page->ControlsAreVisible())
+            QTest::keyClick(window, Qt::Key_Escape);
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return !page->ControlsAreVisible(); }));
+        Wait(250);
+    }
+}
+
+TEST_F(ReadPageTest, BarButtonsMenusAndTheSliderLeaveTheKeysToThePage)
+{
+    Read* page = LaunchBook(AddBook(WriteComic(QStringLiteral("Focus"), 10)));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(FocusName().toStdString(), "LoseFocusObject");
+    QTest::keyClick(window, Qt::Key_Escape);
+    Wait(250);
+    Click(Find(QStringLiteral("NightModeButton")));
+    ASSERT_TRUE(page->ViewModel()->NightMode());
+    QTest::keyClick(window, Qt::Key_Escape);
+    ASSERT_FALSE(page->ControlsAreVisible());
+    // Space turns the page; it does not click the hidden button again.
+    QTest::keyClick(window, Qt::Key_Space);
+    EXPECT_TRUE(TurnSettles(1));
+    EXPECT_TRUE(page->ViewModel()->NightMode());
+    EXPECT_EQ(FocusName().toStdString(), "LoseFocusObject");
+
+    // A menu closed with Escape gives the keys back too.
+    QTest::keyClick(window, Qt::Key_Escape);
+    Wait(250);
+    Click(Find(QStringLiteral("FitModeButton")));
+    Wait(400);
+    QTest::keyClick(window, Qt::Key_Escape);
+    Wait(250);
+    EXPECT_EQ(FocusName().toStdString(), "LoseFocusObject");
+
+    // After the slider was dragged, the arrows turn pages, not the slider.
+    QQuickItem* slider = Find(QStringLiteral("PagesSlider"));
+    ASSERT_NE(slider, nullptr);
+    const QPointF track = slider->mapToScene(QPointF(slider->width() * 0.5, slider->height() / 2));
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, track.toPoint());
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return page->ViewModel()->CurrentPage() != 1; }));
+    const int reached = page->ViewModel()->CurrentPage();
+    EXPECT_EQ(FocusName().toStdString(), "LoseFocusObject");
+    if (page->ControlsAreVisible())
+        QTest::keyClick(window, Qt::Key_Escape);
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_TRUE(TurnSettles(reached + 1));
+}
+
+TEST_F(ReadPageTest, TheNarrowMoreMenuShowsTheModesAsTheyAre)
+{
+    window->resize(600, 720);
+    Read* page = LaunchBook(AddBook(WriteComic(QStringLiteral("Narrow"), 4)));
+    ASSERT_NE(page, nullptr);
+    QQuickItem* manga = Any(QStringLiteral("MangaItem"));
+    QQuickItem* night = Any(QStringLiteral("NightItem"));
+    ASSERT_NE(manga, nullptr);
+    ASSERT_NE(night, nullptr);
+    auto* dialogs = App::Common::DialogService::Instance();
+    struct Step
+    {
+        const char* name;
+        QQuickItem* item;
+        bool expectDialog;
+    };
+    for (const Step& step : {Step{"manga, cancelled", manga, true}, Step{"night", night, false}}) {
+        SCOPED_TRACE(step.name);
+        QTest::keyClick(window, Qt::Key_Escape);
+        Wait(250);
+        Click(Find(QStringLiteral("MoreButton")));
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return step.item->isVisible() && step.item->height() > 0; }));
+        Wait(250);
+        Click(step.item);
+        if (step.expectDialog) {
+            ASSERT_TRUE(VellixTest::SpinUntil([&] { return dialogs->IsOpen(); }));
+            dialogs->Choose(QStringLiteral("2"));
+        }
+        Wait(100);
+        QTest::keyClick(window, Qt::Key_Escape);
+        Wait(250);
+    }
+    EXPECT_FALSE(page->ViewModel()->IsManga());
+    EXPECT_FALSE(manga->property("checked").toBool()) << "a cancelled switch is not shown as done";
+    EXPECT_TRUE(page->ViewModel()->NightMode());
+    EXPECT_TRUE(night->property("checked").toBool());
+    // The items keep following the modes, however they change.
+    page->ViewModel()->SetNightMode(false);
+    page->ViewModel()->SetIsManga(true);
+    EXPECT_FALSE(night->property("checked").toBool());
+    EXPECT_TRUE(manga->property("checked").toBool());
+}
+
+TEST_F(ReadPageTest, NeighbouringPagesWaitAtTheEdgeTheyAreReachedFrom)
+{
+    Model::Settings::Instance().FitMode = Model::FitMode::FitWidth;
+    const BookPtr book = AddBook(WriteComic(QStringLiteral("Tall"), 5, {}, QColor(200, 200, 200), QSize(60, 300)));
+    book->CurrentPage = 2;
+    Read* page = LaunchBook(book);
+    ASSERT_NE(page, nullptr);
+    auto loaded = [&](int index) {
+        QQuickItem* image = FindIn(Screen(index), QStringLiteral("PageImage"));
+        return image && image->property("status").toInt() == 1;
+    };
+    auto atEnd = [&](int index) {
+        QQuickItem* s = Scroller(index);
+        return s && s->property("contentHeight").toDouble() > s->height() * 2
+            && std::abs(s->property("contentY").toDouble() - (s->property("contentHeight").toDouble() - s->height())) < 1;
+    };
+    auto atStart = [&](int index) {
+        QQuickItem* s = Scroller(index);
+        return s && s->property("contentHeight").toDouble() > s->height() * 2 && s->property("contentY").toDouble() == 0;
+    };
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return loaded(1) && loaded(3); }));
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return atEnd(1); })) << "the page before waits at its end";
+    EXPECT_TRUE(atStart(3)) << "the page after waits at its start";
+
+    // A swipe back lands at the end of the page before; the page left waits at its start.
+    const QPoint middle(window->width() / 2, window->height() / 2);
+    Drag(middle, QPoint(window->width() / 2, 0));
+    ASSERT_TRUE(TurnSettles(1));
+    EXPECT_TRUE(atEnd(1));
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return atStart(2); }));
+}
+
+TEST_F(ReadPageTest, KeysWorkAfterFullScreenFromTheTitleBarAndTheMenuNamesTheWayBack)
+{
+    Read* page = LaunchBook(AddBook(WriteComic(QStringLiteral("Full"), 6)));
+    ASSERT_NE(page, nullptr);
+    QQuickItem* titleButton = Find(QStringLiteral("FullScreenButton"));
+    ASSERT_NE(titleButton, nullptr);
+    Click(titleButton);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return window->visibility() == QWindow::FullScreen; }));
+    Wait(100);
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_TRUE(TurnSettles(1)) << "the keys still turn pages";
+    QQuickItem* item = Any(QStringLiteral("FullScreenItem"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->property("text").toString(), App::Common::Strings::Get("Hamburger_BackToWindow"));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return window->visibility() != QWindow::FullScreen; }))
+        << "Escape leaves full screen";
+    EXPECT_EQ(item->property("text").toString(), App::Common::Strings::Get("Read_FullScreenButton"));
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return window->visibility() == QWindow::FullScreen; }));
+    QTest::keyClick(window, Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return window->visibility() != QWindow::FullScreen; }));
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_TRUE(TurnSettles(2));
+}
+
+TEST_F(ReadPageTest, CoverAloneLabelsTheLastPairAndZoomsTheCoverAlone)
+{
+    Model::Settings::Instance().PageMode = PageMode::TwoPagesWithCover;
+    Model::Settings::Instance().FitMode = Model::FitMode::FitWidth;
+    const BookPtr book = AddBook(WriteComic(QStringLiteral("Thirteen"), 13));
+    Read* page = LaunchBook(book);
+    ASSERT_NE(page, nullptr);
+    QTest::keyClick(window, Qt::Key_End);
+    ASSERT_TRUE(TurnSettles(12));
+    const QString expected = App::Common::Strings::Format(App::Common::Strings::Get("Read_TwoPageNumberFormat"),
+                                                          {QStringLiteral("12-13"), QStringLiteral("13")});
+    EXPECT_EQ(page->PageNumberText(), expected);
+    QTest::keyClick(window, Qt::Key_Escape);
+    QQuickItem* label = Find(QStringLiteral("CurrentPageText"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->property("text").toString(), expected);
+    QTest::keyClick(window, Qt::Key_Escape);
+
+    QTest::keyClick(window, Qt::Key_Home);
+    ASSERT_TRUE(TurnSettles(0));
+    EXPECT_EQ(page->PageNumberText(), App::Common::Strings::Format(App::Common::Strings::Get("Read_OnePageNumberFormat"),
+                                                                   {QStringLiteral("1"), QStringLiteral("13")}));
+    const QPoint middle(window->width() / 2, window->height() / 2);
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, middle);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return CurrentScroller() && CurrentScroller()->property("zoomed").toBool(); }));
+    ASSERT_NE(ShownImage(), nullptr);
+    Wait(300);
+    // The zoomed cover covers the screen from side to side; no blank half beside it.
+    const QImage grab = window->grabWindow();
+    for (const double x : {0.3, 0.5, 0.7}) {
+        const QColor colour = grab.pixelColor(int(grab.width() * x), grab.height() / 2);
+        EXPECT_GT(colour.lightness(), 120) << "dark at " << x << " of the width";
+    }
+}
+
+TEST_F(ReadPageTest, TheSmartModeExplanationSaysWhatSmartModeDoes)
+{
+    const QString text = App::Common::Strings::Get("Read_SmartModeExplanationDesc");
+    EXPECT_TRUE(text.contains(QStringLiteral("spread")));
+    EXPECT_FALSE(text.contains(QStringLiteral("upright"))) << "nothing splits a spread when the screen turns";
+}
+
+TEST_F(ReadPageTest, TheGaugeShowsAfterEveryTurnAndFollowsASwipe)
+{
+    Read* page = LaunchBook(AddBook(WriteComic(QStringLiteral("Gauge"), 8)));
+    ASSERT_NE(page, nullptr);
+    auto* gauge = qobject_cast<App::Controls::ProgressGauge*>(Any(QStringLiteral("ProgressGauge")));
+    ASSERT_NE(gauge, nullptr);
+    struct Step
+    {
+        Qt::Key key;
+        int page;
+    };
+    for (const Step& step : {Step{Qt::Key_Right, 1}, Step{Qt::Key_End, 7}, Step{Qt::Key_Home, 0}, Step{Qt::Key_PageDown, 1}}) {
+        const std::unique_ptr<char[]> keyName(QTest::toString(step.key));
+        SCOPED_TRACE(keyName.get());
+        gauge->SetWrapperOpacity(0);
+        QTest::keyClick(window, step.key);
+        ASSERT_TRUE(TurnSettles(step.page));
+        EXPECT_DOUBLE_EQ(gauge->Percentage(), step.page * 100.0 / 8);
+        EXPECT_GT(gauge->WrapperOpacity(), 0.5) << "shown at once";
+        EXPECT_FALSE(gauge->IsActive()) << "and already fading";
+    }
+    // A tap in a side band too.
+    gauge->SetWrapperOpacity(0);
+    Tap(0.9);
+    ASSERT_TRUE(TurnSettles(2));
+    EXPECT_DOUBLE_EQ(gauge->Percentage(), 25.0);
+    EXPECT_GT(gauge->WrapperOpacity(), 0.5);
+
+    // During a swipe it follows the finger and stays; it fades once the list settles.
+    const QPoint middle(window->width() / 2, window->height() / 2);
+    Drag(middle, QPoint(-300, 0), false);
+    EXPECT_TRUE(gauge->IsActive());
+    const double partWay = gauge->Percentage();
+    EXPECT_GT(partWay, 2 * 100.0 / 7) << "further than screen 2 of 0..7";
+    EXPECT_LT(partWay, 3 * 100.0 / 7);
+    Lift(middle - QPoint(300, 0));
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return !gauge->IsActive(); }));
+}
+
+TEST_F(ReadPageTest, ShowingTheControlsNeverResizesOrReloadsThePages)
+{
+    for (const int width : {1024, 500}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 720);
+        Read* page = LaunchBook(AddBook(WriteComic(QStringLiteral("Toggle"), 6)));
+        ASSERT_NE(page, nullptr);
+        const QRectF bounds = page->ViewModel()->ScreenBounds();
+        const quint64 generation = page->ViewModel()->Generation();
+        QQuickItem* container = Find(QStringLiteral("Container"));
+        ASSERT_NE(container, nullptr);
+        auto sceneRect = [&] { return container->mapRectToScene(QRectF(0, 0, container->width(), container->height())); };
+        const QRectF before = sceneRect();
+        EXPECT_EQ(before.left(), 0) << "the pages reach the window's left edge";
+        EXPECT_EQ(before.width(), window->width());
+        auto* main = app->Code()->GetMainPage();
+        for (int i = 0; i < 4; ++i) {
+            QTest::keyClick(window, Qt::Key_Escape);
+            Wait(250);
+            if (page->ControlsAreVisible())
+                EXPECT_GT(main->CompactPaneLength(), 0) << "the menu strip shows over the page";
+            EXPECT_EQ(sceneRect(), before);
+            EXPECT_EQ(page->ViewModel()->ScreenBounds(), bounds);
+        }
+        EXPECT_EQ(page->ViewModel()->Generation(), generation) << "no page decoded again";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ReadPageTest, TheBottomBarShowsTheBooksAroundAndThePageCount)
+{
+    const BookPtr prev = AddBook(WriteComic(QStringLiteral("Before"), 2));
+    const BookPtr next = AddBook(WriteComic(QStringLiteral("After"), 2));
+    for (const BookPtr& b : {prev, next}) {
+        b->HasThumbnail = true;
+        const QString file = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+            + QStringLiteral("/thumbnails/") + b->Id.toString(QUuid::WithoutBraces) + QStringLiteral(".jpg");
+        VellixFixtures::WriteFile(file, ColourPage(30, 44, Qt::blue));
+    }
+    services->prev = prev;
+    services->next = next;
+    Read* page = LaunchBook(AddBook(WriteComic(QStringLiteral("Middle"), 7)));
+    ASSERT_NE(page, nullptr);
+    QTest::keyClick(window, Qt::Key_Escape);
+    Wait(250);
+    QQuickItem* count = Find(QStringLiteral("PageCountText"));
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->property("text").toString(), QStringLiteral("7"));
+    struct Thumb
+    {
+        const char* name;
+        QUrl url;
+    };
+    for (const Thumb& t : {Thumb{"PrevThumbnail", page->ViewModel()->PrevThumbnail()},
+                           Thumb{"NextThumbnail", page->ViewModel()->NextThumbnail()}}) {
+        SCOPED_TRACE(t.name);
+        ASSERT_FALSE(t.url.isEmpty());
+        QQuickItem* image = Find(QString::fromLatin1(t.name));
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->property("source").toUrl(), t.url);
+        EXPECT_TRUE(VellixTest::SpinUntil([&] { return image->property("status").toInt() == 1; }));
+    }
+    EXPECT_NE(Any(QStringLiteral("CurrentBookThumbnail")), nullptr);
+    // A tap on the next book's cover opens it.
+    Click(Find(QStringLiteral("NextThumbnail")));
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return App::Common::BookParameter(Frame()->CurrentParameter()) == next; }));
+}
+
+TEST_F(ReadPageTest, BackClearsTheLiveTile)
+{
+    Read* page = LaunchBook(AddBook(WriteComic(QStringLiteral("Back"), 3)));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(services->tileClears, 0);
+    QTest::keyClick(window, Qt::Key_Backspace);
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return services->tileClears == 1; }));
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return Frame()->CurrentSourcePageType() != QLatin1String("Read"); }));
+}
+
+TEST_F(ReadPageTest, ADragPansAPageLargerThanTheScreenThenTurnsItAtTheEdge)
+{
+    struct Case
+    {
+        const char* name;
+        Model::FitMode fit;
+        QSize pageSize;
+        bool zoom;
+        QPoint pan;
+        const char* offset;
+        // The drag that turns the page once the pan has reached the edge.
+        QPoint turn;
+    };
+    const Case cases[] = {
+        // Wider than the screen along the list: the drag goes on past the edge.
+        {"wide page at fit height", Model::FitMode::FitHeight, QSize(300, 100), false, QPoint(-300, 0), "contentX", QPoint(-300, 0)},
+        // Taller than the screen across the list: a sideways swipe turns it as ever.
+        {"tall page at fit width", Model::FitMode::FitWidth, QSize(60, 300), false, QPoint(0, -300), "contentY", QPoint(-400, 0)},
+        // Zoomed, the list stands still; a sideways drag past the page's side turns it.
+        {"zoomed page", Model::FitMode::FitBoth, QSize(60, 90), true, QPoint(0, -200), "contentY", QPoint(-300, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model::Settings::Instance().FitMode = c.fit;
+        Read* page = LaunchBook(AddBook(WriteComic(QStringLiteral("Pan"), 4, {}, QColor(200, 200, 200), c.pageSize)));
+        ASSERT_NE(page, nullptr);
+        const QPoint middle(window->width() / 2, window->height() / 2);
+        if (c.zoom) {
+            QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, middle);
+            ASSERT_TRUE(VellixTest::SpinUntil([&] { return CurrentScroller()->property("zoomed").toBool(); }));
+            CurrentScroller()->setProperty("contentY", 0);
+        }
+        QQuickItem* scroller = CurrentScroller();
+        ASSERT_NE(scroller, nullptr);
+        Drag(middle, c.pan);
+        Wait(100);
+        EXPECT_EQ(page->ViewModel()->CurrentPage(), 0) << "the first drag pans";
+        EXPECT_GT(scroller->property(c.offset).toDouble(), 100);
+        // Drags carry on to the edge of the page and past it: then the page turns.
+        QQuickItem* flip = Find(QStringLiteral("FlipView1"));
+        for (int i = 0; i < 8 && page->ViewModel()->CurrentPage() == 0; ++i) {
+            Drag(middle, c.turn);
+            VellixTest::SpinUntil([&] {
+                return !flip->property("moving").toBool() && !scroller->property("moving").toBool();
+            });
+            Wait(50);
+        }
+        EXPECT_TRUE(TurnSettles(1)) << "at " << page->ViewModel()->CurrentPage();
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(ReadPageTest, TheBarsFitWithoutOverlapAtEveryWidth)
+{
+    Read* page = LaunchBook(AddBook(WriteComic(QStringLiteral("A book with a rather long name to be cut short"), 3)));
+    ASSERT_NE(page, nullptr);
+    QTest::keyClick(window, Qt::Key_Escape);
+    for (const int width : {1280, 800, 600}) {
+        SCOPED_TRACE(width);
+        window->resize(width, 800);
+        Wait(300);
+        for (const char* bar : {"TopControls", "BottomControls"}) {
+            SCOPED_TRACE(bar);
+            QQuickItem* root = Find(QString::fromLatin1(bar));
+            ASSERT_NE(root, nullptr);
+            // The leaves the reader sees: buttons, labels, images and the slider.
+            QList<QQuickItem*> parts;
+            std::function<void(QQuickItem*)> collect = [&](QQuickItem* item) {
+                if (!item->isVisible() || item->width() <= 0)
+                    return;
+                if (item->inherits("QQuickAbstractButton") || item->inherits("QQuickLabel") || item->inherits("QQuickImage")
+                    || item->inherits("QQuickSlider")) {
+                    parts << item;
+                    return;
+                }
+                for (QQuickItem* child : item->childItems())
+                    collect(child);
+            };
+            collect(root);
+            ASSERT_GE(parts.size(), 3);
+            const QRectF window(0, 0, width, 800);
+            for (int i = 0; i < parts.size(); ++i) {
+                const QRectF a = parts[i]->mapRectToScene(QRectF(0, 0, parts[i]->width(), parts[i]->height()));
+                EXPECT_TRUE(window.contains(a.adjusted(1, 1, -1, -1))) << parts[i]->objectName().toStdString();
+                for (int j = i + 1; j < parts.size(); ++j) {
+                    const QRectF b = parts[j]->mapRectToScene(QRectF(0, 0, parts[j]->width(), parts[j]->height()));
+                    EXPECT_FALSE(a.adjusted(1, 1, -1, -1).intersects(b.adjusted(1, 1, -1, -1)))
+                        << parts[i]->objectName().toStdString() << " overlaps " << parts[j]->objectName().toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST_F(ReadPageTest, TheBarsSlideInAndOut)
+{
+    Read* page = LaunchBook(AddBook(WriteComic(QStringLiteral("Slide"), 3)));
+    ASSERT_NE(page, nullptr);
+    QQuickItem* controls = Any(QStringLiteral("Controls"));
+    QQuickItem* top = Any(QStringLiteral("TopControls"));
+    ASSERT_NE(controls, nullptr);
+    ASSERT_NE(top, nullptr);
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_LT(top->property("offset").toDouble(), 0) << "the top bar starts above the window";
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return top->property("offset").toDouble() == 0; }));
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(page->ControlsAreVisible());
+    EXPECT_TRUE(controls->isVisible()) << "still sliding out";
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return !controls->isVisible(); }));
+    EXPECT_LT(top->property("offset").toDouble(), 0);
 }

@@ -110,6 +110,27 @@ TEST(ReadWindow, ABookFileShowsItsFirstPageAndRightShowsTheNext)
         return c.blue() > 150 && c.red() < 100;
     }, std::chrono::seconds(10))) << "the second page is not on screen";
 
+    // The controls show over the page without moving it, at the widths a user meets; the
+    // shots go to VELLIX_SCREENSHOTS when it is set, to look at them.
+    const QString shots = qEnvironmentVariable("VELLIX_SCREENSHOTS");
+    for (const QSize size : {QSize(1280, 800), QSize(800, 800), QSize(600, 800)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return window->width() == size.width() && MiddleColour(window).blue() > 150; },
+                                          std::chrono::seconds(10)));
+        QTest::qWait(400);
+        const QRectF bounds = page->ViewModel()->ScreenBounds();
+        if (!shots.isEmpty())
+            window->grabWindow().save(shots + QStringLiteral("/read-%1-hidden.png").arg(size.width()));
+        page->ShowControls(true, false);
+        QTest::qWait(500);
+        if (!shots.isEmpty())
+            window->grabWindow().save(shots + QStringLiteral("/read-%1-shown.png").arg(size.width()));
+        EXPECT_EQ(page->ViewModel()->ScreenBounds(), bounds) << "the page kept its size";
+        EXPECT_GT(MiddleColour(window).blue(), 100) << "the page still shows between the bars";
+        page->HideControls(true);
+        QTest::qWait(400);
+    }
     while (App::Common::DialogService::Instance()->IsOpen())
         App::Common::DialogService::Instance()->Dismiss();
     engine.reset();
@@ -119,3 +140,4 @@ TEST(ReadWindow, ABookFileShowsItsFirstPageAndRightShowsTheNext)
     services.reset();
     Model::Library::ResetInstance();
 }
+
