@@ -152,6 +152,14 @@ void BM_BareDownload(benchmark::State& state, qint64 size)
     const QString target = fixture.dir.filePath(QStringLiteral("bare"));
     double seconds = 0;
     double peak = 0;
+    // Untimed, as for the download: the manager's first connection.
+    {
+        QNetworkReply* warm = network.get(QNetworkRequest(QUrl(fixture.host.Origin() + QStringLiteral("/blob/") + fixture.Source(MiB))));
+        bool done = false;
+        QObject::connect(warm, &QNetworkReply::finished, [&] { done = true; });
+        Spin([&] { return done; }, nullptr);
+        warm->deleteLater();
+    }
     for (auto _ : state) {
         QFile file(target);
         file.open(QIODevice::WriteOnly | QIODevice::Truncate);
@@ -185,6 +193,22 @@ void BM_Download(benchmark::State& state, qint64 size)
     double seconds = 0;
     double peak = 0;
     const double before = ResidentMb();
+    // The first download of a run also signs in (a token request) and opens the database:
+    // once, untimed, so that the figure is that of a download in a running session.
+    {
+        const QString warm = fixture.Source(MiB);
+        auto book = std::make_shared<Model::Book>(warm, QStringLiteral("Warm"));
+        book->IsRemote = true;
+        book->FolderType = Model::FolderType::OneDrive;
+        book->Type = Model::BookType::Cbz;
+        Model::Library::Instance().Shelf->Books.push_back(book);
+        QCoro::waitFor(book->Download());
+        Spin([&] { return !book->IsDownloading; }, nullptr);
+        QFile::remove(Model::Storage::StorageManager::LocalFolderPath() + QStringLiteral("/downloads/")
+                      + book->Id.toString(QUuid::WithoutBraces));
+        Model::Library::Instance().Shelf->Books.clear();
+        SettleStorage();
+    }
     for (auto _ : state) {
         auto book = std::make_shared<Model::Book>(id, QStringLiteral("Bench"));
         book->IsRemote = true;
