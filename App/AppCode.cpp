@@ -8,6 +8,7 @@
 #include "Common/NotificationManager.h"
 #include "Controls/ReleaseNotes.h"
 #include "Common/SignInRedirects.h"
+#include "Common/StartScreenManager.h"
 #include "Common/Strings.h"
 #include "Common/WindowManager.h"
 #include "Framework/Utils/Exceptions.h"
@@ -638,6 +639,8 @@ QCoro::Task<void> AppCode::WaitForTileUpdates()
     QPointer<AppCode> self(this);
     while (self && self->_pendingTileUpdates > 0)
         co_await qCoro(self.data(), &AppCode::TileUpdatesFinished);
+    // The reading page's own update of the tile, started when the book opened, too.
+    co_await Common::StartScreenManager::WaitForTileUpdates();
 }
 
 Controls::IReadPage* AppCode::GetCurrentReadPage() const

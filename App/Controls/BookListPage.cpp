@@ -5,10 +5,14 @@
 #include "Controls/MainPage.h"
 #include "Framework/Utils/ThreadHelper.h"
 #include "Model/SmartViews/SmartView.h"
+#include "Mvvm/BookListViewModel.h"
 #include "Mvvm/BottomAppbarHelper.h"
 #include "Mvvm/LibraryItemViewModel.h"
 
 #include <QLoggingCategory>
+#include <QSet>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(lcBookListPage, "vellix.booklistpage")
 
@@ -73,7 +77,7 @@ void BookListPage::SetItemSelected(LibraryItemViewModel* vm, bool selected)
 
 void BookListPage::SetItemsSelected(const QList<LibraryItemViewModel*>& items, bool selected)
 {
-    bool changed = false;
+    QList<LibraryItemViewModel*> changed;
     for (auto* vm : items) {
         if (!vm || IsItemSelected(vm) == selected)
             continue;
@@ -82,15 +86,37 @@ void BookListPage::SetItemsSelected(const QList<LibraryItemViewModel*>& items, b
             _selectedSet.insert(vm);
             connect(vm, &QObject::destroyed, this, &BookListPage::SelectedTileDestroyed, Qt::UniqueConnection);
         } else {
-            _selected.removeAll(QPointer<LibraryItemViewModel>(vm));
             _selectedSet.remove(vm);
             disconnect(vm, &QObject::destroyed, this, &BookListPage::SelectedTileDestroyed);
         }
-        vm->SetIsSelected(selected);
-        changed = true;
+        vm->SetIsSelectedQuietly(selected);
+        changed.append(vm);
     }
-    if (changed)
-        NotifySelectionChanged();
+    if (changed.isEmpty())
+        return;
+    if (!selected) {
+        const auto& kept = _selectedSet;
+        _selected.removeIf([&kept](const QPointer<LibraryItemViewModel>& vm) { return !vm || !kept.contains(vm.data()); });
+    }
+    // Each list counts its selection once for the whole batch.
+    const auto listOf = [](LibraryItemViewModel* vm) { return qobject_cast<Mvvm::BookListViewModel*>(vm->MasterViewModel()); };
+    QSet<Mvvm::BookListViewModel*> lists;
+    for (auto* vm : changed) {
+        if (auto* list = listOf(vm))
+            lists.insert(list);
+    }
+    for (auto* list : lists) {
+        const auto tiles = list->Tiles();
+        const bool all = std::all_of(tiles.begin(), tiles.end(), [selected](auto* tile) { return tile->IsSelected() == selected; });
+        if (all) {
+            list->SelectAll(selected);
+        } else {
+            for (auto* vm : changed)
+                if (listOf(vm) == list)
+                    list->TileSelectionChanged(vm);
+        }
+    }
+    NotifySelectionChanged();
 }
 
 void BookListPage::NotifySelectionChanged()
@@ -121,13 +147,13 @@ void BookListPage::ClearSelection()
 {
     if (_selected.isEmpty())
         return;
-    _selectedSet.clear();
-    for (const auto& vm : std::exchange(_selected, {}))
-        if (vm) {
-            disconnect(vm, &QObject::destroyed, this, &BookListPage::SelectedTileDestroyed);
-            vm->SetIsSelected(false);
-        }
-    NotifySelectionChanged();
+    SetItemsSelected(GetSelectedItems(), false);
+    // Tiles freed meanwhile leave nothing behind either.
+    if (!_selected.isEmpty()) {
+        _selected.clear();
+        _selectedSet.clear();
+        NotifySelectionChanged();
+    }
 }
 
 void BookListPage::ItemsGridView_SelectionChanged()

@@ -1,8 +1,11 @@
 #include "Controls/ContentManagementPage.h"
 
 #include "Common/DialogService.h"
+#include "Common/ImageSourceHelper.h"
 #include "Common/PickerService.h"
 #include "Mvvm/ManageContentViewModel.h"
+
+#include <QQmlEngine>
 
 namespace Quillbeck::Vellix::App::Controls {
 
@@ -23,6 +26,7 @@ void ContentManagementPage::OnNavigatedTo(const NavigationEventArgs& e)
     _library->ClearItemsList();
     _library->LoadLibrary(false);
     // A fresh random background, a second after arriving.
+    Common::PageImageProvider::EnsureInstalled(qmlEngine(this));
     _library->Load();
     // A folder-picking request (the return from a cloud sign-in) resumes its add once: coming
     // back to the page later must not open the picker or the browser again.

@@ -121,7 +121,7 @@ Item {
                 objectName: "SplitViewPane"
                 Layout.fillHeight: true
                 Layout.preferredWidth: root.page && root.page.IsPaneOpen ? 260 : (root.page ? root.page.CompactPaneLength : 48)
-                color: "#2b2b2b"
+                color: Theme.paneBackground
                 clip: true
                 visible: Layout.preferredWidth > 0
                 z: root.readingPage ? 1 : 0

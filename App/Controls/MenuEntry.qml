@@ -38,6 +38,15 @@ ItemDelegate {
         }
     }
 
+    // Drawn here rather than by the style: a style's own delegate background (a light
+    // button colour in some) would hide the white icons and labels of the dark pane.
+    background: Rectangle {
+        objectName: "MenuEntryBackground"
+        color: entry.down ? Theme.surfacePressed
+                          : entry.highlighted ? Theme.selection
+                                              : entry.hovered || entry.visualFocus ? Theme.surfaceHover : "transparent"
+    }
+
     contentItem: RowLayout {
         spacing: 16
         VectorIcon {
@@ -58,6 +67,8 @@ ItemDelegate {
             Layout.fillWidth: true
             elide: Text.ElideRight
             text: entry.label
+            textFormat: Text.PlainText
+            color: entry.enabled ? Theme.foreground : Theme.foregroundDisabled
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "Controls/SearchPage.h"
 
 #include "Common/FolderPickerNavigationData.h"
+#include "Common/ImageSourceHelper.h"
 #include "Common/NavigationParameters.h"
 #include "Common/Strings.h"
 #include "Framework/Utils/ThreadHelper.h"
@@ -9,6 +10,8 @@
 #include "Model/SmartViews/SmartView.h"
 #include "Mvvm/BottomAppbarHelper.h"
 #include "Mvvm/LibraryItemViewModel.h"
+
+#include <QQmlEngine>
 
 namespace Quillbeck::Vellix::App::Controls {
 
@@ -55,6 +58,9 @@ void SearchPage::OnNavigatedTo(const NavigationEventArgs& e)
     } else {
         InitializeSmartView();
     }
+    // A random book behind the results, a second after arriving.
+    Common::PageImageProvider::EnsureInstalled(qmlEngine(this));
+    _searchViewModel->Load();
     _searchUpdate = new QTimer(this);
     _searchUpdate->setInterval(TimerIntervalMs);
     connect(_searchUpdate, &QTimer::timeout, this, &SearchPage::SearchUpdate_Tick);

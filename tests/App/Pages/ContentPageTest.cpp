@@ -51,4 +51,27 @@ TEST(ContentPage, EveryAddButtonStaysInANarrowWindow)
     }
 }
 
+TEST(ContentPage, ARandomBookPageShowsBehindTheFolders)
+{
+    PrepareLibrary({QStringLiteral("Abyss.cbz"), QStringLiteral("Cabin.cbz")});
+    AppWindow app;
+    ASSERT_TRUE(app.window);
+    app.Launch();
+    // Covers made on an earlier visit: the books may decorate a page.
+    for (const auto& book : Model::Library::Instance().GetAllBooks())
+        book->HasThumbnail = true;
+    app.Frame()->Navigate(Common::PageNames::ManageContent);
+    ASSERT_TRUE(app.WaitFor(QStringLiteral("AddLocalFolderButton")));
+    auto* page = qobject_cast<QQuickItem*>(app.Frame()->Content());
+    ASSERT_TRUE(page);
+    QQuickItem* background = AppWindow::FindIn(page, QStringLiteral("PageBackground"));
+    ASSERT_TRUE(background);
+    const bool shown = VellixTest::SpinUntil([&] { return background->property("shown").toBool(); },
+                                             std::chrono::seconds(10));
+    if (!shown)
+        app.SaveGrab(QStringLiteral("ContentPage-background"));
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(background->property("source").toUrl().isEmpty());
+}
+
 } // namespace PagesTest

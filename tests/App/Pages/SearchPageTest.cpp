@@ -264,4 +264,18 @@ TEST_F(SearchPageTest, BackToTheSearchPageShowsTheLastSearch)
     EXPECT_EQ(box->property("text").toString(), QStringLiteral("cabin"));
 }
 
+TEST_F(SearchPageTest, ABookPageShowsBehindTheResults)
+{
+    Start();
+    app->Frame()->Navigate(Common::PageNames::Search, QVariant::fromValue(Common::SearchParameters{"saga", {}}));
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return Page() && Page()->ViewModel()->SearchesPublished() == 1; }));
+    auto* vm = Page()->ViewModel();
+    // A second after arriving, from a book of the library, drawn by the page itself.
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return !vm->BackgroundImage().isEmpty(); }, std::chrono::seconds(10)));
+    QQuickItem* background = AppWindow::FindIn(Page(), QStringLiteral("PageBackground"));
+    ASSERT_TRUE(background);
+    EXPECT_EQ(background->property("source").toUrl(), vm->BackgroundImage());
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return background->property("shown").toBool(); }));
+}
+
 } // namespace PagesTest

@@ -424,11 +424,15 @@ TEST_F(ShelfPageTest, SelectAllIsOneChangeAndDeletedTilesLeaveTheSelection)
     ShelfPage* page = Page();
     page->SwitchSelectionMode(true);
     QSignalSpy changes(page, &ShelfPage::SelectionChanged);
+    // The shelf's view model counts the batch once too, and agrees with the page.
+    QSignalSpy counted(page->ViewModel(), &Mvvm::BookListViewModel::SelectedCountChanged);
     int before = page->CommandsRun();
     page->CommandClicked(QStringLiteral("SelectAllButton"));
     ASSERT_TRUE(VellixTest::SpinUntil([&] { return page->CommandsRun() > before; }));
     EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(counted.count(), 1);
     EXPECT_EQ(page->SelectedCount(), page->AllTiles().size());
+    EXPECT_EQ(page->ViewModel()->SelectedCount(), page->AllTiles().size());
     for (auto* vm : page->AllTiles())
         EXPECT_TRUE(vm->IsSelected() && page->IsItemSelected(vm)) << vm->Title().toStdString();
 
@@ -447,10 +451,13 @@ TEST_F(ShelfPageTest, SelectAllIsOneChangeAndDeletedTilesLeaveTheSelection)
 
     changes.clear();
     before = page->CommandsRun();
+    counted.clear();
     page->CommandClicked(QStringLiteral("SelectNoneButton"));
     ASSERT_TRUE(VellixTest::SpinUntil([&] { return page->CommandsRun() > before; }));
     EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(counted.count(), 1);
     EXPECT_EQ(page->SelectedCount(), 0);
+    EXPECT_EQ(page->ViewModel()->SelectedCount(), 0);
 }
 
 TEST_F(ShelfPageTest, AChoiceThatFailsToSaveLeavesTheShelfAsItWas)
@@ -622,6 +629,61 @@ TEST_F(ShelfPageTest, ArrowsMoveThroughTheGridAndReturnOpensTheCurrentTile)
     } else {
         ASSERT_TRUE(VellixTest::SpinUntil([&] { return app->Frame()->CurrentSourcePageType() == Common::PageNames::Read; }));
         EXPECT_EQ(Common::BookParameter(app->Frame()->CurrentParameter()), book);
+    }
+}
+
+namespace {
+
+// Mean brightness (0..1) of a window region, and its brightest pixel.
+std::pair<double, double> Brightness(const QImage& image, const QRect& region)
+{
+    double sum = 0;
+    double brightest = 0;
+    int count = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const double value = QColor(image.pixel(x, y)).valueF();
+            sum += value;
+            brightest = std::max(brightest, value);
+            ++count;
+        }
+    return {count ? sum / count : 0, brightest};
+}
+
+} // namespace
+
+TEST_F(ShelfPageTest, MenuEntriesAreDarkWithTheirIconsShowing)
+{
+    struct Case
+    {
+        QString page;
+        QStringList entries;
+    };
+    const Case cases[] = {
+        {Common::PageNames::Shelf, {"SearchButton", "DownloadsButton", "ManageButton", "SettingsButton"}},
+        {Common::PageNames::Search, {"LibraryButton", "DownloadsButton", "ManageButton"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page.toStdString());
+        if (c.page == Common::PageNames::Search)
+            app->Frame()->Navigate(Common::PageNames::Search, QVariant::fromValue(Common::SearchParameters{}));
+        ASSERT_TRUE(VellixTest::SpinUntil([&] { return app->Frame()->CurrentSourcePageType() == c.page; }));
+        QTest::qWait(100);
+        const QImage image = app->window->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const double ratio = image.width() / double(app->window->width());
+        for (const QString& name : c.entries) {
+            SCOPED_TRACE(name.toStdString());
+            QQuickItem* entry = app->Find(name);
+            ASSERT_TRUE(entry);
+            const QRectF inScene = entry->mapRectToScene(QRectF(0, 0, entry->width(), entry->height()));
+            const QRect whole = QRectF(inScene.topLeft() * ratio, inScene.size() * ratio).toAlignedRect() & image.rect();
+            const auto [mean, brightest] = Brightness(image, whole);
+            EXPECT_LT(mean, 0.4) << "the entry is drawn on the dark pane";
+            // The icon sits in the first 48 pixels: white strokes on the dark entry.
+            const QRect icon = QRect(whole.left(), whole.top(), int(48 * ratio), whole.height()) & image.rect();
+            const auto [iconMean, iconBrightest] = Brightness(image, icon);
+            EXPECT_GT(iconBrightest - iconMean, 0.4) << "the icon shows";
+        }
     }
 }
 

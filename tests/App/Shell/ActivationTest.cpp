@@ -3,6 +3,7 @@
 #include "AppQuitSignals.h"
 #include "Common/FolderPickerNavigationData.h"
 #include "Common/SignInRedirects.h"
+#include "Common/StartScreenManager.h"
 #include "Common/SingleInstance.h"
 #include "Framework/Utils/ThreadHelper.h"
 
@@ -398,6 +399,36 @@ TEST(LifeCycle, QuittingWaitsForThePendingLiveTile)
     EXPECT_TRUE(VellixTest::SpinUntil([&] { return counter.closes > 1; }));
     EXPECT_EQ(shell.services->tilesLanded, shell.services->tiles);
     shell.window->removeEventFilter(&counter);
+}
+
+TEST(LifeCycle, QuittingWaitsForTheReadingPagesTileUpdate)
+{
+    Shell shell(true);
+    shell.Launch();
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return shell.window->isVisible(); }));
+    // The reading page updates the tile through the start screen itself, not through the
+    // shell; its pictures are still being made when the user quits.
+    Gate gate;
+    bool making = false;
+    Common::StartScreenManager::SetThumbnailGenerator(
+        [&gate, &making](Model::BookPtr, Common::StartScreenManager::ThumbnailSize) -> QCoro::Task<void> {
+            making = true;
+            co_await gate.Wait();
+        });
+    Model::BookPtr book = shell.services->AddBook(QStringLiteral("Open"));
+    Quillbeck::Framework::Utils::ThreadHelper::FireAndForget(Common::StartScreenManager::UpdateAppTile(book), "tile");
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return making; }));
+
+    CloseCounter counter;
+    shell.window->installEventFilter(&counter);
+    QCloseEvent request;
+    QCoreApplication::sendEvent(shell.window, &request);
+    EXPECT_FALSE(VellixTest::SpinUntil([&] { return counter.closes > 1; }, std::chrono::milliseconds(300)));
+    gate.Open();
+    EXPECT_TRUE(VellixTest::SpinUntil([&] { return counter.closes > 1; }));
+    EXPECT_EQ(Common::StartScreenManager::PendingTileUpdates(), 0);
+    shell.window->removeEventFilter(&counter);
+    Common::StartScreenManager::SetThumbnailGenerator({});
 }
 
 } // namespace
