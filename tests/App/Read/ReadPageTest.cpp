@@ -494,7 +494,7 @@ TEST_F(ReadPageTest, CoverAloneLabelsTheLastPairAndZoomsTheCoverAlone)
     ASSERT_TRUE(TurnSettles(12));
     const QString expected = App::Common::Strings::Format(App::Common::Strings::Get("Read_TwoPageNumberFormat"),
                                                           {QStringLiteral("12-13"), QStringLiteral("13")});
-    EXPECT_EQ(page->PageNumberText(), expected);
+    EXPECT_EQ(page->ViewModel()->CurrentPageFormatString(), expected);
     QTest::keyClick(window, Qt::Key_Escape);
     QQuickItem* label = Find(QStringLiteral("CurrentPageText"));
     ASSERT_NE(label, nullptr);
@@ -503,7 +503,7 @@ TEST_F(ReadPageTest, CoverAloneLabelsTheLastPairAndZoomsTheCoverAlone)
 
     QTest::keyClick(window, Qt::Key_Home);
     ASSERT_TRUE(TurnSettles(0));
-    EXPECT_EQ(page->PageNumberText(), App::Common::Strings::Format(App::Common::Strings::Get("Read_OnePageNumberFormat"),
+    EXPECT_EQ(page->ViewModel()->CurrentPageFormatString(), App::Common::Strings::Format(App::Common::Strings::Get("Read_OnePageNumberFormat"),
                                                                    {QStringLiteral("1"), QStringLiteral("13")}));
     const QPoint middle(window->width() / 2, window->height() / 2);
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, middle);
