@@ -70,27 +70,6 @@ double Read::MenuInset() const
     return main ? main->CompactPaneLength() : 0;
 }
 
-QString Read::PageNumberText() const
-{
-    const int count = _readViewModel->PageCount();
-    const Mvvm::PageViewModel* item = _readViewModel->DisplayingItem();
-    if (!item || count <= 0)
-        return _readViewModel->CurrentPageFormatString();
-    QList<int> pages;
-    if (item->HasSlot1())
-        pages << *item->Image1Index;
-    if (item->HasSlot2() && !pages.contains(*item->Image2Index))
-        pages << *item->Image2Index;
-    if (pages.isEmpty())
-        return _readViewModel->CurrentPageFormatString();
-    std::sort(pages.begin(), pages.end());
-    if (pages.size() == 1)
-        return Strings::Format(Strings::Get("Read_OnePageNumberFormat"),
-                               {QString::number(pages.first() + 1), QString::number(count)});
-    return Strings::Format(Strings::Get("Read_TwoPageNumberFormat"),
-                           {QStringLiteral("%1-%2").arg(pages.first() + 1).arg(pages.last() + 1), QString::number(count)});
-}
-
 QQuickItem* Read::FindItem(const QString& name) const
 {
     std::function<QQuickItem*(QQuickItem*)> find = [&find, &name](QQuickItem* item) -> QQuickItem* {
@@ -282,7 +261,6 @@ void Read::OnNavigatedFrom(const NavigationEventArgs& e)
 
 void Read::ViewModelPropertyChanged(const QString& name)
 {
-    Q_EMIT PageNumberTextChanged();
     if (name == QLatin1String("PageMode")) {
         _readViewModel->ReloadPages();
     } else if (name == QLatin1String("IsLoading")) {
@@ -438,8 +416,7 @@ bool Read::HandleKeyboard(int key, int modifiers)
         return true;
     case Qt::Key_N: {
         vm->CycleDimmerOpacity();
-        const int percent = int(std::lround((1.0 - vm->DimmerOpacity()) * 100));
-        Notify(Strings::Get("Settings_ShortcutCycleNightMode/Text") + QLatin1Char(' ') + QString::number(percent)
+        Notify(Strings::Get("Settings_ShortcutCycleNightMode/Text") + QLatin1Char(' ') + QString::number(vm->DimmerPercent())
                + QStringLiteral(" %"));
         return true;
     }

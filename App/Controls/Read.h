@@ -27,7 +27,6 @@ class Read : public BasePage, public IReadPage
     // The width of the main page's menu strip lying over the page's left edge.
     Q_PROPERTY(double MenuInset READ MenuInset NOTIFY MenuInsetChanged)
     // "Page n of N" or "Pages n-m of N", from the pages the current screen shows.
-    Q_PROPERTY(QString PageNumberText READ PageNumberText NOTIFY PageNumberTextChanged)
 public:
     enum class ScrollAxis { X = 0, Y = 1 };
     static constexpr int ScrollviewerTreshold = 10;
@@ -43,7 +42,6 @@ public:
     bool IsReading() const { return _reading; }
     double ZoomRequest() const { return _zoomRequest; }
     double MenuInset() const;
-    QString PageNumberText() const;
 
     void OnNavigatedTo(const NavigationEventArgs& e) override;
     void OnNavigatedFrom(const NavigationEventArgs& e) override;
@@ -99,7 +97,6 @@ Q_SIGNALS:
     void IsReadingChanged();
     void zoomToggled();
     void MenuInsetChanged();
-    void PageNumberTextChanged();
     // The layout puts the flip view on the current item again (after a turn from code).
     void repositionRequested();
 

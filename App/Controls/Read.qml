@@ -80,6 +80,10 @@ ReadPageCode {
     Connections {
         target: root
         function onRepositionRequested() { root.positionCurrent(true) }
+        function onZoomToggled() {
+            if (flipView.currentItem)
+                flipView.currentItem.toggleZoom()
+        }
     }
 
     Rectangle {
@@ -106,6 +110,7 @@ ReadPageCode {
             boundsBehavior: Flickable.StopAtBounds
             keyNavigationEnabled: false
             cacheBuffer: Math.max(width, height)
+            reuseItems: true
             // A page larger than the screen along the list pans instead of turning.
             interactive: !(currentItem && currentItem.pansAlongList)
             clip: true

@@ -202,7 +202,7 @@ Item {
                     }
                     MenuItem {
                         objectName: "DimmerItem"
-                        text: qsTrId("Read_DimmerButton") + " " + Math.round((1 - controls.vm.DimmerOpacity) * 100) + " %"
+                        text: qsTrId("Read_DimmerButton") + " " + controls.vm.DimmerPercent + " %"
                         onTriggered: controls.vm.CycleDimmerOpacity()
                     }
                     MenuItem {
@@ -266,7 +266,7 @@ Item {
                 }
                 Label {
                     objectName: "CurrentPageText"
-                    text: pagesSlider.pressed ? controls.vm.TempCurrentPageFormatString : controls.page.PageNumberText
+                    text: pagesSlider.pressed ? controls.vm.TempCurrentPageFormatString : controls.vm.CurrentPageFormatString
                     textFormat: Text.PlainText
                     color: Theme.foreground
                     font.pixelSize: Theme.fontNormal

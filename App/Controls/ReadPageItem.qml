@@ -52,12 +52,18 @@ Item {
         scroller.contentY = Math.max(0, Math.min(scroller.contentHeight - scroller.height, (oldY + y) * ratio - y))
     }
 
-    Connections {
-        target: screen.page
-        function onZoomToggled() {
-            if (screen.isCurrent)
-                screen.setZoom(screen.zoomed ? 1 : 2, scroller.width / 2, scroller.height / 2)
-        }
+    function toggleZoom() {
+        screen.setZoom(screen.zoomed ? 1 : 2, scroller.width / 2, scroller.height / 2)
+    }
+
+    // The list keeps screens that scroll out and hands them the next screen's page: one made
+    // afresh on every turn costs a frame. A reused screen starts unzoomed at its edge.
+    ListView.onReused: {
+        screen.zoom = 1
+        scroller.handOver = 0
+        scroller.contentX = 0
+        scroller.contentY = 0
+        screen.placeAtEdge()
     }
     onIsCurrentChanged: {
         if (!isCurrent && zoomed) { zoom = 1; scroller.contentX = 0; scroller.contentY = 0 }

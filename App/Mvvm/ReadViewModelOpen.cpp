@@ -53,9 +53,9 @@ QCoro::Task<void> ReadViewModel::OpenBook(Model::BookPtr book)
         book->IsManga = settings.MangaModeByDefault;
     ClearPreload(false);
     SetCachePagesCount();
-    co_await ResetCache(false);
-    if (!self || IsDisposed())
-        co_return;
+    // The read cache gets ready while the file is found and opened: the first page waits for
+    // the slower of the two, not for both in a row.
+    QCoro::Task<void> resetting = ResetCache(false);
 
     if (_parser)
         _parser->Dispose();
@@ -80,6 +80,11 @@ QCoro::Task<void> ReadViewModel::OpenBook(Model::BookPtr book)
     const int count = parser->GetPageCount();
     if (count == 0)
         throw Framework::Utils::InvalidOperationException("book does not contain any pages or failed to open it.");
+    co_await std::move(resetting);
+    if (!self || IsDisposed()) {
+        parser->Dispose();
+        co_return;
+    }
     _parser = parser;
 
     LoadDisplayModeFromSettings();

@@ -94,7 +94,9 @@ void ReadViewModel::ApplyRows(const std::vector<SpreadRow>& rows)
     while (_pageItems->Count() > int(rows.size()))
         _pageItems->RemoveAt(_pageItems->Count() - 1);
 
-    OnPropertyChanged(QStringLiteral("DisplayingItem"));
+    // A re-pairing may change which pages the current screen shows, and so its label.
+    for (const char* name : {"DisplayingItem", "DisplayCurrentPage", "CurrentPageFormatString", "TempCurrentPageFormatString"})
+        OnPropertyChanged(QString::fromLatin1(name));
     RefreshPageNavigationUI();
 }
 

@@ -494,7 +494,7 @@ TEST_F(ReadPageTest, CoverAloneLabelsTheLastPairAndZoomsTheCoverAlone)
     ASSERT_TRUE(TurnSettles(12));
     const QString expected = App::Common::Strings::Format(App::Common::Strings::Get("Read_TwoPageNumberFormat"),
                                                           {QStringLiteral("12-13"), QStringLiteral("13")});
-    EXPECT_EQ(page->PageNumberText(), expected);
+    EXPECT_EQ(page->ViewModel()->CurrentPageFormatString(), expected);
     QTest::keyClick(window, Qt::Key_Escape);
     QQuickItem* label = Find(QStringLiteral("CurrentPageText"));
     ASSERT_NE(label, nullptr);
@@ -503,7 +503,7 @@ TEST_F(ReadPageTest, CoverAloneLabelsTheLastPairAndZoomsTheCoverAlone)
 
     QTest::keyClick(window, Qt::Key_Home);
     ASSERT_TRUE(TurnSettles(0));
-    EXPECT_EQ(page->PageNumberText(), App::Common::Strings::Format(App::Common::Strings::Get("Read_OnePageNumberFormat"),
+    EXPECT_EQ(page->ViewModel()->CurrentPageFormatString(), App::Common::Strings::Format(App::Common::Strings::Get("Read_OnePageNumberFormat"),
                                                                    {QStringLiteral("1"), QStringLiteral("13")}));
     const QPoint middle(window->width() / 2, window->height() / 2);
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, middle);
@@ -754,4 +754,40 @@ TEST_F(ReadPageTest, TheBarsSlideInAndOut)
     EXPECT_TRUE(controls->isVisible()) << "still sliding out";
     EXPECT_TRUE(VellixTest::SpinUntil([&] { return !controls->isVisible(); }));
     EXPECT_LT(top->property("offset").toDouble(), 0);
+}
+
+TEST_F(ReadPageTest, ScreensTheListKeepsAndHandsOnWaitAtTheEdgeTheyAreReachedFrom)
+{
+    // Tall pages at fit width: each screen scrolls, so the edge it waits at shows.
+    Model::Settings::Instance().FitMode = Model::FitMode::FitWidth;
+    Read* page = LaunchBook(AddBook(WriteComic(QStringLiteral("Kept"), 12, {}, QColor(200, 200, 200), QSize(60, 300))));
+    ASSERT_NE(page, nullptr);
+    QQuickItem* flip = Find(QStringLiteral("FlipView1"));
+    ASSERT_NE(flip, nullptr);
+    auto* content = flip->property("contentItem").value<QQuickItem*>();
+    ASSERT_NE(content, nullptr);
+    for (int target = 1; target <= 8; ++target) {
+        SCOPED_TRACE(target);
+        // Keys would scroll the tall page first; the turn itself is what is looked at.
+        page->GoToNextPage();
+        ASSERT_TRUE(TurnSettles(target));
+        Wait(50);
+        // Every screen the list holds: those after the current one at their top, those
+        // before it at their bottom, none zoomed.
+        int checked = 0;
+        for (QQuickItem* screen : content->childItems()) {
+            QQuickItem* scroller = FindIn(screen, QStringLiteral("ContentScroller"));
+            if (!scroller || !screen->isVisible())
+                continue;
+            const int index = screen->property("index").toInt();
+            if (index == target)
+                continue;
+            const double end = scroller->property("contentHeight").toDouble() - scroller->height();
+            ASSERT_GT(end, 10) << "the page does not scroll at index " << index;
+            EXPECT_FALSE(scroller->property("zoomed").toBool()) << "index " << index;
+            EXPECT_NEAR(scroller->property("contentY").toDouble(), index > target ? 0 : end, 1) << "index " << index;
+            ++checked;
+        }
+        EXPECT_GE(checked, 2) << "the neighbours exist before they scroll in";
+    }
 }
