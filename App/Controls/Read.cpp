@@ -182,9 +182,15 @@ QCoro::Task<void> Read::OnNavTo(Model::BookPtr book)
     if (book->CurrentPage == book->PageCount - 1 && book->PageCount >= 2) {
         QList<DialogCommand> commands{{Strings::Get("Read_BookAlreadyReadFirstPage"), QStringLiteral("0")},
                                       {Strings::Get("Read_BookAlreadyReadCurrentPage"), QStringLiteral("1")}};
-        const QString chosen = co_await DialogService::Instance()->ShowAsync(
-            Strings::Get("Read_BookAlreadyReadDesc"), Strings::Get("Read_BookAlreadyReadTitle"), std::move(commands),
-            QStringLiteral("1"));
+        // The question is a courtesy: if it fails, the book stays where it was and the open goes on.
+        QString chosen;
+        try {
+            chosen = co_await DialogService::Instance()->ShowAsync(Strings::Get("Read_BookAlreadyReadDesc"),
+                                                                   Strings::Get("Read_BookAlreadyReadTitle"),
+                                                                   std::move(commands), QStringLiteral("1"));
+        } catch (const std::exception& error) {
+            qCWarning(lcReadPage) << "The already-read question failed:" << error.what();
+        }
         if (!self || !vm || vm->IsDisposed())
             co_return;
         if (chosen == QLatin1String("0"))

@@ -179,15 +179,16 @@ TEST_F(ShelfPageTest, TheCommandBarFollowsTheWidthBands)
             EXPECT_EQ(page->PrimaryCommands().contains(element), band.movedPrimary) << band.width;
         // Nothing is lost or doubled by the moves, and a button comes back where it was.
         EXPECT_EQ(page->PrimaryCommands().size() + page->SecondaryCommands().size(), 20) << band.width;
-        if (band.movedPrimary)
+        if (band.movedPrimary) {
             EXPECT_LT(page->PrimaryCommands().indexOf("FavoriteButton"), page->PrimaryCommands().indexOf("HideButton"));
+        }
     }
     // In selection mode with a selection, narrow hides every separator, medium shows the
     // mark-read one; the select buttons wait in the overflow.
     page->LeftTapToSelect(TileVm(QStringLiteral("Alpha")));
     page->Page_SizeChanged(719);
-    for (const QString& separator : {"SelectSeparator", "MarkReadSeparator", "OnlineSeparator"})
-        EXPECT_FALSE(page->Bar().IsShown(separator)) << separator.toStdString();
+    for (const char* separator : {"SelectSeparator", "MarkReadSeparator", "OnlineSeparator"})
+        EXPECT_FALSE(page->Bar().IsShown(QString::fromLatin1(separator))) << separator;
     page->Page_SizeChanged(760);
     EXPECT_TRUE(page->Bar().IsShown("MarkReadSeparator"));
     EXPECT_FALSE(page->Bar().IsShown("SelectSeparator"));

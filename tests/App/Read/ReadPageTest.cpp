@@ -583,8 +583,9 @@ TEST_F(ReadPageTest, ShowingTheControlsNeverResizesOrReloadsThePages)
         for (int i = 0; i < 4; ++i) {
             QTest::keyClick(window, Qt::Key_Escape);
             Wait(250);
-            if (page->ControlsAreVisible())
+            if (page->ControlsAreVisible()) {
                 EXPECT_GT(main->CompactPaneLength(), 0) << "the menu strip shows over the page";
+            }
             EXPECT_EQ(sceneRect(), before);
             EXPECT_EQ(page->ViewModel()->ScreenBounds(), bounds);
         }
@@ -724,10 +725,10 @@ TEST_F(ReadPageTest, TheBarsFitWithoutOverlapAtEveryWidth)
             };
             collect(root);
             ASSERT_GE(parts.size(), 3);
-            const QRectF window(0, 0, width, 800);
+            const QRectF windowRect(0, 0, width, 800);
             for (int i = 0; i < parts.size(); ++i) {
                 const QRectF a = parts[i]->mapRectToScene(QRectF(0, 0, parts[i]->width(), parts[i]->height()));
-                EXPECT_TRUE(window.contains(a.adjusted(1, 1, -1, -1))) << parts[i]->objectName().toStdString();
+                EXPECT_TRUE(windowRect.contains(a.adjusted(1, 1, -1, -1))) << parts[i]->objectName().toStdString();
                 for (int j = i + 1; j < parts.size(); ++j) {
                     const QRectF b = parts[j]->mapRectToScene(QRectF(0, 0, parts[j]->width(), parts[j]->height()));
                     EXPECT_FALSE(a.adjusted(1, 1, -1, -1).intersects(b.adjusted(1, 1, -1, -1)))
@@ -790,4 +791,23 @@ TEST_F(ReadPageTest, ScreensTheListKeepsAndHandsOnWaitAtTheEdgeTheyAreReachedFro
         }
         EXPECT_GE(checked, 2) << "the neighbours exist before they scroll in";
     }
+}
+
+TEST_F(ReadPageTest, AFailingAlreadyReadQuestionStillFinishesTheOpen)
+{
+    const BookPtr book = AddBook(WriteComic(QStringLiteral("Done"), 4));
+    book->PageCount = 4;
+    book->CurrentPage = 3;
+    // A listener of the dialog that throws makes the question itself fail.
+    auto* dialogs = App::Common::DialogService::Instance();
+    const QMetaObject::Connection failing =
+        QObject::connect(dialogs, &App::Common::DialogService::Opened, dialogs, [](const QString&) {
+            throw std::runtime_error("the dialog could not be shown");
+        });
+    Read* page = LaunchBook(book);
+    QObject::disconnect(failing);
+    ASSERT_NE(page, nullptr);
+    ASSERT_TRUE(VellixTest::SpinUntil([&] { return page->IsReading(); }));
+    EXPECT_EQ(page->ViewModel()->CurrentPage(), 3);
+    EXPECT_EQ(services->tileUpdates, QList<BookPtr>{book});
 }
