@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QLoggingCategory>
+#include <QQmlEngine>
 
 Q_LOGGING_CATEGORY(lcBookList, "vellix.booklist")
 
@@ -29,8 +30,10 @@ struct BookListViewModel::Plan
 };
 
 BookListViewModel::BookListViewModel(LibraryContextPtr context, QObject* parent)
-    : BackgroundViewModel(std::move(context), parent), _items(new ViewModelListModel(this))
+    : BackgroundViewModel(std::move(context), parent), _items(new ViewModelListModel(this)),
+      _tileOwner(std::make_unique<QObject>())
 {
+    QQmlEngine::setObjectOwnership(_tileOwner.get(), QQmlEngine::JavaScriptOwnership);
     SubscribeToLibraryEvents();
     const auto& library = _context->Library();
     SetIsBackgroundRefreshing(library.IsGeneratingThumbnails() || library.IsBackgroundRefreshing());
@@ -221,8 +224,10 @@ QCoro::Task<std::shared_ptr<BookListViewModel::Plan>> BookListViewModel::Arrange
 LibraryItemViewModel* BookListViewModel::MakeTile(const SourceObject& source, const QString& title, bool isBig)
 {
     Library* library = &_context->Library();
-    auto* tile = source.Book ? LibraryItemViewModel::CreateFromBook(source.Book, this, library, this)
-                             : LibraryItemViewModel::CreateFromShelf(source.Shelf, this, library, this);
+    QObject* owner = _tileOwner.get();
+    auto* tile = source.Book ? LibraryItemViewModel::CreateFromBook(source.Book, this, library, owner)
+                             : LibraryItemViewModel::CreateFromShelf(source.Shelf, this, library, owner);
+    QQmlEngine::setObjectOwnership(tile, QQmlEngine::JavaScriptOwnership);
     tile->SetTitle(title);
     tile->SetIsBig(isBig);
     return tile;

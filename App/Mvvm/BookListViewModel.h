@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QUuid>
 
+#include <memory>
 #include <vector>
 
 namespace Quillbeck::Vellix::App::Mvvm {
@@ -131,6 +132,12 @@ private:
     bool _isRefreshing = false;
     bool _isBackgroundRefreshing = false;
     ViewModelListModel* _items;
+    // The tiles' parent. The script engine keeps the wrapper of a child of a C++-owned object
+    // for the object's whole life and marks it at every collection: a long shelf scrolled
+    // through would make every collection longer. This holder counts as script-owned and is
+    // never handed to QML (so never collected): a tile's wrapper lives only while a delegate
+    // or a script holds it, and the tiles stay this list's own.
+    std::unique_ptr<QObject> _tileOwner;
     bool _currentViewHasComicBooks = false;
     // The shelf given to LoadShelf, before filtering, found again after a refresh.
     Model::ShelfPtr _sourceShelf;

@@ -5,6 +5,10 @@
 #include "Mvvm/TileListBuilder.h"
 
 #include <QAbstractItemModelTester>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QQmlComponent>
+#include <QQmlEngine>
 #include <QSignalSpy>
 
 using namespace TilesTest;
@@ -309,3 +313,80 @@ TEST_F(BookList, TheShelfBackgroundComesFromAnEligibleBook)
 }
 
 } // namespace
+
+namespace {
+
+// The objects the script engine's last collection marked, from its own statistics.
+struct MarkedObjects
+{
+    MarkedObjects()
+    {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.gc.allocatorStats.debug=true"));
+        s_last = -1;
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString& text) {
+            if (const int at = text.indexOf(QLatin1String(" objects marked")); at > 0)
+                s_last = text.left(at).trimmed().section(QLatin1Char(' '), -1).toLongLong();
+        });
+    }
+    ~MarkedObjects()
+    {
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.qml.gc.allocatorStats.debug=false"));
+    }
+    static qint64 After(QQmlEngine& engine)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        engine.collectGarbage();
+        return s_last;
+    }
+    static inline qint64 s_last = -1;
+    QtMessageHandler previous = nullptr;
+};
+
+} // namespace
+
+// A long grid wraps every tile it scrolls past; once its delegates let go of them the
+// engine must be free to drop those wrappers, or each collection marks every tile seen so
+// far and grows with the shelf (long pauses while scrolling).
+TEST_F(BookList, TileWrappersAreCollectedOnceTheGridLetsGoOfThem)
+{
+    constexpr int count = 1500;
+    auto shelf = AddShelf(library.Shelf, QStringLiteral("Series"));
+    for (int i = 0; i < count; ++i)
+        AddBook(shelf, QStringLiteral("Volume %1").arg(i));
+    auto vm = MakeViewModel();
+    WaitLoaded(*vm, [&] { vm->Load(shelf, false); });
+    ASSERT_EQ(vm->Items()->Count(), count);
+    const auto shown = vm->Tiles();
+    const QList<QPointer<LibraryItemViewModel>> tiles(shown.begin(), shown.end());
+
+    MarkedObjects marked;
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(QByteArrayLiteral("import QtQuick\n"
+                                        "Item { property var rows: null; property int seen: 0\n"
+                                        "  Repeater { model: parent.rows\n"
+                                        "    delegate: Item { required property var item\n"
+                                        "      Component.onCompleted: parent.seen += item.Title.length > 0 ? 1 : 0 } } }"),
+                      QUrl());
+    std::unique_ptr<QObject> root(component.create());
+    ASSERT_TRUE(root) << component.errorString().toStdString();
+    const qint64 before = MarkedObjects::After(engine);
+    ASSERT_GE(before, 0) << "the engine gave no statistics";
+
+    root->setProperty("rows", QVariant::fromValue<QObject*>(vm->Items()));
+    ASSERT_EQ(root->property("seen").toInt(), count);
+    root->setProperty("rows", QVariant());
+    const qint64 after = MarkedObjects::After(engine);
+    EXPECT_LT(after - before, count / 4) << "the wrappers of tiles no delegate holds stay alive";
+
+    // The tiles themselves are the view model's: the collection frees none of them and
+    // they show again when asked for.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(std::count_if(tiles.begin(), tiles.end(), [](const auto& t) { return t.isNull(); }), 0);
+    root->setProperty("seen", 0);
+    root->setProperty("rows", QVariant::fromValue<QObject*>(vm->Items()));
+    EXPECT_EQ(root->property("seen").toInt(), count);
+    root->setProperty("rows", QVariant());
+    vm->Dispose();
+}
