@@ -40,14 +40,14 @@ public:
     // Redirects followed for one request at most.
     static constexpr int MaxRedirects = 10;
     // Bytes the network may hold for a transfer before the data is written out.
-    static constexpr qint64 ReadBufferSize = 16 << 20;
+    static constexpr qint64 ReadBufferSize = 8 << 20;
     // Transfers of one group that run at once; the others wait in the order of their start.
     static constexpr int MaxRunningPerGroup = 4;
     // Changes of the journal gathered into one write.
     static constexpr int JournalDelayMs = 250;
     // Data handed to the disk in one write, and what may wait for the disk at most.
-    static constexpr qint64 WriteChunkBytes = 4 << 20;
-    static constexpr qint64 MaxQueuedBytes = 16 << 20;
+    static constexpr qint64 WriteChunkBytes = 1 << 20;
+    static constexpr qint64 MaxQueuedBytes = 8 << 20;
 
 private:
     struct Transfer;
