@@ -40,7 +40,7 @@ public:
     // Redirects followed for one request at most.
     static constexpr int MaxRedirects = 10;
     // Bytes the network may hold for a transfer before the data is written out.
-    static constexpr qint64 ReadBufferSize = 8 << 20;
+    static constexpr qint64 ReadBufferSize = 24 << 20;
     // Transfers of one group that run at once; the others wait in the order of their start.
     static constexpr int MaxRunningPerGroup = 4;
     // Changes of the journal gathered into one write.
