@@ -13,11 +13,12 @@ namespace Quillbeck::Vellix::Platform {
 
 // Background transfers over QNetworkAccessManager (main thread). A few transfers of a group
 // run at a time, the others wait their turn; data is written to the result file as it
-// arrives, the file being opened when the data starts. The journal (a JSON file, replaced
-// atomically, written off the main thread a little after the changes that it gathers)
-// lists the transfers that have not ended, so that a later service on the same journal
-// finds them paused and goes on with an HTTP range request when they are attached. Ending
-// the service (or the process) does not end its transfers; Cancel does.
+// arrives, the file being opened when the data starts, and the writes done on the pool so
+// that a slow disk never holds up the window. Progress counts the bytes in the file. The
+// journal (a JSON file, replaced atomically, written off the main thread a little after the
+// changes that it gathers) lists the transfers that have not ended, so that a later service
+// on the same journal finds them paused and goes on with an HTTP range request when they
+// are attached. Ending the service (or the process) does not end its transfers; Cancel does.
 class TransferService final : public QObject, public IBackgroundTransfers
 {
 public:
