@@ -33,11 +33,15 @@ struct TransferService::Transfer
     // The origin the bearer token belongs to.
     QUrl TokenOrigin;
     QPointer<QNetworkReply> Reply;
-    std::unique_ptr<QFile> File;
+    std::shared_ptr<Sink> File;
+    // The reply ended well; the transfer completes once its data is on disk.
+    bool ReplyFinished = false;
     int Redirects = 0;
     // Bytes already in the file when the current request was sent.
     int64_t Offset = 0;
+    // Bytes in the file, which is what progress tells; and bytes taken from the network.
     int64_t Received = 0;
+    int64_t Taken = 0;
     int64_t Total = 0;
     int64_t LastReported = -1;
     bool Accepted = false;
@@ -50,6 +54,93 @@ struct TransferService::Transfer
     // The refused token was renewed once already.
     bool Renewed = false;
     QByteArray Validator;
+};
+
+// The result file, written on the pool so that the main thread never waits for the disk.
+// The main thread queues what the network gave, and one pump at a time has the pool write
+// it out in order. The queue's lock is only ever held briefly; the file's lock is held by
+// whoever writes, so the service's end can wait for a write in flight and finish the rest.
+struct TransferService::Sink
+{
+    struct Step
+    {
+        bool Wrote = false;
+        qint64 Bytes = 0;
+        QString Error;
+    };
+
+    std::unique_ptr<QFile> File;
+    // Main thread only: a pump runs.
+    bool Pumping = false;
+
+    void Append(QByteArray chunk)
+    {
+        const std::lock_guard guard(QueueLock);
+        Queued += chunk.size();
+        Queue.append(std::move(chunk));
+    }
+    qint64 QueuedBytes()
+    {
+        const std::lock_guard guard(QueueLock);
+        return Queued;
+    }
+    bool Idle()
+    {
+        const std::lock_guard guard(QueueLock);
+        return Queue.isEmpty();
+    }
+    bool IsClosed()
+    {
+        const std::lock_guard guard(QueueLock);
+        return Closed;
+    }
+    // Nothing more is written.
+    void Drop()
+    {
+        const std::lock_guard guard(QueueLock);
+        Closed = true;
+        Queue.clear();
+        Queued = 0;
+    }
+    // Blocking: the chunk at the head of the queue written out.
+    Step WriteNext()
+    {
+        const std::lock_guard file(FileLock);
+        QByteArray chunk;
+        {
+            const std::lock_guard guard(QueueLock);
+            if (Closed || Queue.isEmpty())
+                return {};
+            chunk = Queue.takeFirst();
+        }
+        const bool written = File->write(chunk) == chunk.size();
+        {
+            // Counted until it is written, so that the queue's bound holds for memory too.
+            const std::lock_guard guard(QueueLock);
+            Queued -= chunk.size();
+        }
+        return {true, chunk.size(), written ? QString() : File->errorString()};
+    }
+    void Close()
+    {
+        const std::lock_guard file(FileLock);
+        File->close();
+    }
+    // Blocking: what was received written out, then the file closed.
+    void Finish()
+    {
+        for (Step step = WriteNext(); step.Wrote && step.Error.isEmpty(); step = WriteNext()) {
+        }
+        Drop();
+        Close();
+    }
+
+private:
+    std::mutex FileLock;
+    std::mutex QueueLock;
+    QList<QByteArray> Queue;
+    qint64 Queued = 0;
+    bool Closed = false;
 };
 
 // The journal on disk, shared with the pool writes that may outlive the service. Writes
@@ -132,8 +223,9 @@ TransferService::~TransferService()
             transfer->Reply->abort();
             delete transfer->Reply.data();
         }
+        // What came is kept on disk for the next service to go on from.
         if (transfer->File)
-            transfer->File->close();
+            transfer->File->Finish();
     }
     if (_journalDue)
         _journal->Write(++_journalSequence, JournalText());
@@ -257,8 +349,10 @@ void TransferService::Begin(Transfer& transfer, bool resume)
     // only a range that the host checks against the one we have is safe to append.
     transfer.Offset = resume && !transfer.Validator.isEmpty() ? QFileInfo(transfer.Operation->ResultFile()).size() : 0;
     transfer.Received = transfer.Offset;
+    transfer.Taken = transfer.Offset;
     transfer.Redirects = 0;
     transfer.Accepted = false;
+    transfer.ReplyFinished = false;
     transfer.Renewed = false;
     transfer.LastReported = -1;
     transfer.Operation->Report({transfer.Received, transfer.Total, TransferStatus::Running});
@@ -313,6 +407,7 @@ void TransferService::OnMetaData(Transfer& transfer)
         // The whole file again (no range support, or it changed since): start over.
         transfer.Offset = 0;
         transfer.Received = 0;
+        transfer.Taken = 0;
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         transfer.Total = length.isValid() ? length.toLongLong() : 0;
     } else {
@@ -330,13 +425,82 @@ void TransferService::OnMetaData(Transfer& transfer)
 
 bool TransferService::OpenFile(Transfer& transfer, bool append)
 {
-    transfer.File = std::make_unique<QFile>(transfer.Operation->ResultFile());
-    const QIODevice::OpenMode mode = append ? (QIODevice::WriteOnly | QIODevice::Append)
-                                            : (QIODevice::WriteOnly | QIODevice::Truncate);
-    if (transfer.File->open(mode))
-        return true;
-    End(transfer.Operation->Guid(), TransferStatus::Error, transfer.File->errorString());
-    return false;
+    if (transfer.File)
+        CloseFile(transfer.File);
+    auto sink = std::make_shared<Sink>();
+    sink->File = std::make_unique<QFile>(transfer.Operation->ResultFile());
+    // Unbuffered: the chunks are large, and each one reaches the system when it is written,
+    // so that an ended process leaves what was written.
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered
+        | (append ? QIODevice::Append : QIODevice::Truncate);
+    if (!sink->File->open(mode)) {
+        End(transfer.Operation->Guid(), TransferStatus::Error, sink->File->errorString());
+        return false;
+    }
+    transfer.File = std::move(sink);
+    return true;
+}
+
+void TransferService::CloseFile(const std::shared_ptr<Sink>& sink)
+{
+    if (sink->IsClosed())
+        return;
+    sink->Drop();
+    // A running pump closes it after its write.
+    if (!sink->Pumping)
+        CloseOnPool(sink);
+}
+
+void TransferService::CloseOnPool(std::shared_ptr<Sink> sink)
+{
+    const auto close = [](std::shared_ptr<Sink> file) { file->Close(); };
+    ThreadHelper::FireAndForget(ThreadHelper::RunOnPool(close, std::move(sink)), "closing a transferred file");
+}
+
+QCoro::Task<void> TransferService::Pump(QPointer<TransferService> self, QUuid guid, std::shared_ptr<Sink> sink)
+{
+    sink->Pumping = true;
+    const auto writeNext = [](std::shared_ptr<Sink> file) { return file->WriteNext(); };
+    Sink::Step step{true, 0, {}};
+    while (step.Wrote && step.Error.isEmpty()) {
+        step = co_await ThreadHelper::RunOnPool(writeNext, sink);
+        // Room in the queue again: the network goes on while the disk writes.
+        if (self && step.Wrote && step.Error.isEmpty())
+            self->Written(guid, sink, step.Bytes);
+    }
+    sink->Pumping = false;
+    if (!self || sink->IsClosed()) {
+        sink->Drop();
+        CloseOnPool(std::move(sink));
+        co_return;
+    }
+    if (!step.Error.isEmpty())
+        self->End(guid, TransferStatus::Error, step.Error);
+    else
+        self->Refill(guid);
+}
+
+void TransferService::Written(const QUuid& guid, const std::shared_ptr<Sink>& sink, qint64 bytes)
+{
+    auto found = _transfers.find(guid);
+    if (found == _transfers.end() || (*found)->File != sink)
+        return;
+    const auto transfer = *found;
+    // Told once the bytes are in the file: a report of every byte is taken as the end.
+    transfer->Received += bytes;
+    ReportProgress(*transfer, false);
+    Refill(guid);
+}
+
+void TransferService::Refill(const QUuid& guid)
+{
+    auto found = _transfers.find(guid);
+    if (found == _transfers.end())
+        return;
+    const auto transfer = *found;
+    OnData(*transfer);
+    if (_transfers.contains(guid))
+        TryComplete(*transfer);
 }
 
 void TransferService::OnData(Transfer& transfer)
@@ -353,20 +517,32 @@ void TransferService::OnData(Transfer& transfer)
         reply->readAll();
         return;
     }
-    char buffer[256 * 1024];
-    while (reply->bytesAvailable() > 0) {
-        const qint64 read = reply->read(buffer, sizeof buffer);
-        if (read <= 0)
+    Sink& sink = *transfer.File;
+    // What does not fit stays with the reply, which then stops reading from the network.
+    while (sink.QueuedBytes() < MaxQueuedBytes && reply->bytesAvailable() > 0) {
+        QByteArray chunk = reply->read(std::min<qint64>(reply->bytesAvailable(), WriteChunkBytes));
+        if (chunk.isEmpty())
             break;
-        if (transfer.File->write(buffer, read) != read) {
-            End(transfer.Operation->Guid(), TransferStatus::Error, transfer.File->errorString());
-            return;
-        }
-        transfer.Received += read;
+        transfer.Taken += chunk.size();
+        sink.Append(std::move(chunk));
     }
-    // Handed to the system at once, so that an ended process leaves what it received.
-    transfer.File->flush();
-    ReportProgress(transfer, false);
+    if (!sink.Pumping && !sink.Idle())
+        ThreadHelper::FireAndForget(Pump(QPointer<TransferService>(this), transfer.Operation->Guid(), transfer.File),
+                                    "writing a transferred file");
+}
+
+void TransferService::TryComplete(Transfer& transfer)
+{
+    QNetworkReply* reply = transfer.Reply;
+    if (!transfer.ReplyFinished || !reply || reply->bytesAvailable() > 0 || !transfer.File || transfer.File->Pumping
+        || !transfer.File->Idle())
+        return;
+    const QUuid guid = transfer.Operation->Guid();
+    if (transfer.Total > 0 && transfer.Received != transfer.Total) {
+        End(guid, TransferStatus::Error, QStringLiteral("The transfer ended before all its data came"));
+        return;
+    }
+    End(guid, TransferStatus::Completed, QString());
 }
 
 void TransferService::OnFinished(Transfer& transfer)
@@ -413,11 +589,8 @@ void TransferService::OnFinished(Transfer& transfer)
         End(guid, TransferStatus::Error, text);
         return;
     }
-    if (transfer.Total > 0 && transfer.Received != transfer.Total) {
-        End(guid, TransferStatus::Error, QStringLiteral("The transfer ended before all its data came"));
-        return;
-    }
-    End(guid, TransferStatus::Completed, QString());
+    transfer.ReplyFinished = true;
+    TryComplete(transfer);
 }
 
 void TransferService::Renew(Transfer& transfer)
@@ -496,7 +669,7 @@ void TransferService::End(const QUuid& guid, TransferStatus status, const QStrin
         transfer->Reply->deleteLater();
     }
     if (transfer->File)
-        transfer->File->close();
+        CloseFile(transfer->File);
     if (status == TransferStatus::Error)
         qCWarning(lcTransfers) << "Transfer" << guid << "failed:" << errorText;
     int64_t total = transfer->Total;

@@ -19,6 +19,10 @@
 
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcPdfParser, "vellix.parsers.pdf")
 
 using namespace Quillbeck::Framework::Utils;
@@ -60,6 +64,62 @@ bool IsDctDecode(QPDFObjectHandle filter)
         return only.isName() && only.getName() == "/DCTDecode";
     }
     return false;
+}
+
+// One pixel over white: straight colours are weighted by their alpha first, rounded to the
+// nearest; premultiplied ones already are.
+inline QRgb OnWhite(QRgb pixel, bool straight)
+{
+    const uint alpha = qAlpha(pixel);
+    const uint inverse = 255u - alpha;
+    const auto lay = [straight, alpha](uint c) { return straight ? (c * alpha + 127) / 255 : c; };
+    return 0xff000000u | ((lay(qRed(pixel)) + inverse) << 16) | ((lay(qGreen(pixel)) + inverse) << 8)
+        | (lay(qBlue(pixel)) + inverse);
+}
+
+// A line of ARGB32 pixels laid on white in place, four at a time where the CPU allows; the
+// same figures as OnWhite to the last bit. Opaque runs are only read, and fully transparent
+// ones become white without arithmetic, which is what most of a page is.
+void LayOnWhite(QRgb* line, int width, bool straight)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i alphaMask = _mm_set1_epi32(int(0xff000000u));
+    const __m128i colourMask = _mm_set1_epi32(0x00ffffff);
+    const __m128i allOnes = _mm_set1_epi32(-1);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i half = _mm_set1_epi16(127);
+    const __m128i one = _mm_set1_epi16(1);
+    // c * a / 255 rounded, exact for every c and a: q = x / 255 = (x + 1 + (x >> 8)) >> 8
+    // with x = c * a + 127, which stays within 16 bits.
+    const auto weigh = [&](__m128i channels) {
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(channels, 0xff), 0xff);
+        __m128i product = channels;
+        if (straight) {
+            product = _mm_add_epi16(_mm_mullo_epi16(channels, alpha), half);
+            product = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(product, one), _mm_srli_epi16(product, 8)), 8);
+        }
+        return _mm_add_epi16(product, _mm_sub_epi16(full, alpha));
+    };
+    for (; x + 4 <= width; x += 4) {
+        auto* at = reinterpret_cast<__m128i*>(line + x);
+        const __m128i pixels = _mm_loadu_si128(at);
+        const __m128i alphas = _mm_and_si128(pixels, alphaMask);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_or_si128(pixels, colourMask), allOnes)) == 0xffff)
+            continue;
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(alphas, zero)) == 0xffff && straight) {
+            _mm_storeu_si128(at, allOnes);
+            continue;
+        }
+        const __m128i low = weigh(_mm_unpacklo_epi8(pixels, zero));
+        const __m128i high = weigh(_mm_unpackhi_epi8(pixels, zero));
+        _mm_storeu_si128(at, _mm_or_si128(_mm_packus_epi16(low, high), alphaMask));
+    }
+#endif
+    for (; x < width; ++x)
+        if (qAlpha(line[x]) != 255)
+            line[x] = OnWhite(line[x], straight);
 }
 
 bool HasPdfHeader(const QString& path)
@@ -132,6 +192,11 @@ void PdfParserDocument::CheckIndex(int index) const
 QSize PdfParserDocument::RenderSize(int index, std::optional<int> targetWidth, std::optional<int> targetHeight) const
 {
     std::lock_guard guard(_lock);
+    return RenderSizeLocked(index, targetWidth, targetHeight);
+}
+
+QSize PdfParserDocument::RenderSizeLocked(int index, std::optional<int> targetWidth, std::optional<int> targetHeight) const
+{
     CheckIndex(index);
     if (!_doc)
         throw InvalidOperationException("The document is not rendered by Qt Pdf.");
@@ -161,9 +226,14 @@ QSize PdfParserDocument::RenderSize(int index, std::optional<int> targetWidth, s
 
 QImage PdfParserDocument::RenderOnWhite(int index, std::optional<int> targetWidth, std::optional<int> targetHeight)
 {
-    const QSize size = RenderSize(index, targetWidth, targetHeight);
-    std::lock_guard guard(_lock);
-    QImage rendered = _doc->render(index, size);
+    QImage rendered;
+    QSize size;
+    {
+        std::lock_guard guard(_lock);
+        size = RenderSizeLocked(index, targetWidth, targetHeight);
+        rendered = _doc->render(index, size);
+    }
+    // The rest works on this image alone: other pages of the document may render meanwhile.
     if (rendered.isNull())
         throw FormatException("Page " + std::to_string(index) + " could not be rendered at "
                               + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ".");
@@ -174,21 +244,9 @@ QImage PdfParserDocument::RenderOnWhite(int index, std::optional<int> targetWidt
         ? std::move(rendered)
         : rendered.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const bool straight = !premultiplied && page.format() == QImage::Format_ARGB32;
-    for (int y = 0; y < page.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(page.scanLine(y));
-        for (int x = 0, width = page.width(); x < width; ++x) {
-            const QRgb pixel = line[x];
-            const uint alpha = qAlpha(pixel);
-            if (alpha == 255) {
-                continue;
-            }
-            const uint inverse = 255u - alpha;
-            const auto lay = [straight, alpha, inverse](uint c) {
-                return (straight ? (c * alpha + 127) / 255 : c) + inverse;
-            };
-            line[x] = 0xff000000u | (lay(qRed(pixel)) << 16) | (lay(qGreen(pixel)) << 8) | lay(qBlue(pixel));
-        }
-    }
+    const int width = page.width();
+    for (int y = 0; y < page.height(); ++y)
+        LayOnWhite(reinterpret_cast<QRgb*>(page.scanLine(y)), width, straight);
     page.reinterpretAsFormat(QImage::Format_RGB32);
     return page;
 }

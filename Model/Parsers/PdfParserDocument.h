@@ -51,6 +51,7 @@ public:
 private:
     PdfParserDocument() = default;
     void CheckIndex(int index) const;
+    QSize RenderSizeLocked(int index, std::optional<int> targetWidth, std::optional<int> targetHeight) const;
     std::optional<QByteArray> FirstJpegImage(int index);
 
     Mode _mode = Mode::Primary;

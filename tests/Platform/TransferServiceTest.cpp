@@ -6,6 +6,7 @@
 #include "common/TestSupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
@@ -75,6 +76,38 @@ TEST_F(TransferServiceTest, StreamsToTheFileWithProgressAndOneFinalReport)
     EXPECT_EQ(reports.back().TotalBytesToReceive, data.size());
     EXPECT_TRUE(service.GetCurrentDownloads(QStringLiteral("G")).isEmpty());
     EXPECT_EQ(Server.Requests.at(0).Headers.value("authorization"), "Bearer tok");
+}
+
+// More than the network and the disk queue hold together, so that the data waits for the
+// disk several times on its way; every byte arrives in its place.
+TEST_F(TransferServiceTest, ALargeFileArrivesWholeAndInOrderThroughTheDiskQueue)
+{
+    const QByteArray data = Pattern(TransferService::ReadBufferSize + 2 * TransferService::MaxQueuedBytes + 12345);
+    Server.AddData(QStringLiteral("/f"), data);
+    TransferService service(Journal());
+    auto operation = service.CreateDownload(QStringLiteral("G"), At(QStringLiteral("/f")), Target(), {}, {});
+    service.Start(operation);
+    ASSERT_TRUE(SpinUntil(Ended(operation), std::chrono::seconds(60)));
+    ASSERT_EQ(operation->Progress().Status, TransferStatus::Completed);
+    EXPECT_EQ(operation->Progress().BytesReceived, data.size());
+    const QByteArray written = Read(Target());
+    ASSERT_EQ(written.size(), data.size());
+    EXPECT_TRUE(written == data);
+}
+
+// A disk that refuses the data (here a full device) ends the transfer in an error, never in
+// a completion.
+TEST_F(TransferServiceTest, AFileThatTakesNoDataEndsInAnError)
+{
+    if (!QFileInfo(QStringLiteral("/dev/full")).isWritable())
+        GTEST_SKIP() << "no /dev/full here";
+    Server.AddData(QStringLiteral("/f"), Pattern(3 * 1024 * 1024));
+    TransferService service(Journal());
+    auto operation = service.CreateDownload(QStringLiteral("G"), At(QStringLiteral("/f")), QStringLiteral("/dev/full"), {}, {});
+    service.Start(operation);
+    ASSERT_TRUE(SpinUntil(Ended(operation)));
+    EXPECT_EQ(operation->Progress().Status, TransferStatus::Error);
+    EXPECT_FALSE(operation->ErrorText().isEmpty());
 }
 
 TEST_F(TransferServiceTest, GroupsKeepTheirOwnTransfers)

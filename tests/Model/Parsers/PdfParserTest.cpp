@@ -3,6 +3,8 @@
 #include "Model/Parsers/PdfParserDocument.h"
 #include "common/TestSupport.h"
 
+#include "Framework/Graphics/ImageCodec.h"
+
 #include "Framework/Utils/Exceptions.h"
 
 #include <qpdf/QPDF.hh>
@@ -13,7 +15,9 @@
 #include <QImage>
 #include <QImageWriter>
 #include <QPainter>
+#include <QPdfDocument>
 #include <QPdfWriter>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -191,6 +195,70 @@ TEST_F(PdfParserDocumentTest, UnpaintedAreasAreWhiteNotBlack)
     ASSERT_FALSE(page.isNull());
     EXPECT_GT(qGray(page.pixel(200, 300)), 245);
     EXPECT_LT(qGray(page.pixel(5, 5)), 30);
+}
+
+// Over white, by the book: straight colours weighted by alpha, rounded to the nearest.
+QImage OnWhiteReference(QImage rendered)
+{
+    rendered = rendered.convertToFormat(QImage::Format_ARGB32);
+    QImage page(rendered.size(), QImage::Format_RGB32);
+    for (int y = 0; y < rendered.height(); ++y)
+        for (int x = 0; x < rendered.width(); ++x) {
+            const QRgb p = rendered.pixel(x, y);
+            const int a = qAlpha(p);
+            const auto lay = [a](int c) { return (c * a + 127) / 255 + 255 - a; };
+            page.setPixel(x, y, qRgb(lay(qRed(p)), lay(qGreen(p)), lay(qBlue(p))));
+        }
+    return page;
+}
+
+TEST_F(PdfParserDocumentTest, TranslucentAndUnpaintedAreasAreLaidOnWhiteExactly)
+{
+    const QString path = Path(QStringLiteral("translucent.pdf"));
+    {
+        QPdfWriter writer(path);
+        writer.setResolution(72);
+        writer.setPageSize(QPageSize(QSizeF(300, 450), QPageSize::Point, QString(), QPageSize::ExactMatch));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter painter(&writer);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.fillRect(QRectF(0, 0, 120, 120), QColor(200, 30, 60));
+        for (int i = 0; i < 6; ++i)
+            painter.fillRect(QRectF(20 + i * 40, 150, 30, 200), QColor(10 + i * 40, 220 - i * 30, 90, 20 + i * 45));
+        painter.setBrush(QColor(0, 0, 255, 128));
+        painter.drawEllipse(QRectF(140, 20, 130, 110));
+        painter.setPen(QColor(0, 0, 0, 200));
+        painter.drawText(QPointF(20, 420), QStringLiteral("Translucent text"));
+    }
+    auto doc = PdfParserDocument::Open(path);
+    QPdfDocument bare;
+    ASSERT_EQ(bare.load(path), QPdfDocument::Error::None);
+    // Widths that leave a remainder of every kind after groups of four pixels.
+    for (const int width : {300, 301, 302, 403}) {
+        SCOPED_TRACE(width);
+        const QSize size = doc->RenderSize(0, width, std::nullopt);
+        const QImage raw = bare.render(0, size);
+        QSet<int> alphas;
+        for (int y = 0; y < raw.height(); y += 3)
+            for (int x = 0; x < raw.width(); ++x)
+                alphas.insert(qAlpha(raw.pixel(x, y)));
+        ASSERT_TRUE(alphas.contains(0) && alphas.contains(255) && alphas.size() > 8) << "the page shows no translucency";
+
+        const QImage expected = OnWhiteReference(raw);
+        const QImage page = doc->RenderOnWhite(0, width, std::nullopt);
+        ASSERT_EQ(page.format(), QImage::Format_RGB32);
+        ASSERT_EQ(page.size(), expected.size());
+        int differing = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                differing += (page.pixel(x, y) & 0xffffff) != (expected.pixel(x, y) & 0xffffff);
+        EXPECT_EQ(differing, 0);
+        EXPECT_EQ(page.pixel(page.width() - 1, page.height() - 1) & 0xffffff, 0xffffffu);
+
+        // The JPEG is that of the same picture.
+        EXPECT_EQ(doc->GetPage(0, width, std::nullopt).value(),
+                  Quillbeck::Framework::Graphics::ImageCodec::EncodeJpeg(expected));
+    }
 }
 
 TEST_F(PdfParserDocumentTest, IndexOutsideTheDocumentFails)
