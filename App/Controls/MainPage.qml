@@ -87,6 +87,8 @@ Item {
                     Layout.leftMargin: 12
                     color: root.page ? root.page.TitleBarForeground : "white"
                     elide: Text.ElideRight
+                    // Book and shelf names are shown as written, never as markup.
+                    textFormat: Text.PlainText
                     text: root.page ? root.page.TitleText : ""
                 }
                 ToolButton {

@@ -196,12 +196,18 @@ TEST(MainPage, SearchReusesTheShownSearchPage)
 
 TEST(MainPage, TitleDownloadsAndLabels)
 {
-    Shell shell(false);
+    Shell shell(true);
     shell.Launch();
     auto* page = shell.Page();
     EXPECT_EQ(page->TitleText(), QStringLiteral("Vellix"));
     Common::WindowManager::SetAppBarText(QStringLiteral("Saga 1"));
     EXPECT_EQ(page->TitleText(), QStringLiteral("Saga 1 - Vellix"));
+    // A name with markup in it reaches the title bar as text.
+    Common::WindowManager::SetAppBarText(QStringLiteral("<b>x</b>"));
+    QQuickItem* title = shell.Find(QStringLiteral("TitleText"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->property("textFormat").toInt(), int(Qt::PlainText));
+    EXPECT_EQ(title->property("text").toString(), QStringLiteral("<b>x</b> - Vellix"));
     Common::WindowManager::ResetAppBarText();
     EXPECT_EQ(page->TitleText(), QStringLiteral("Vellix"));
 
